@@ -1,0 +1,32 @@
+// A point in a view's or the screen's coordinate system (floats; pixel centres are whole numbers).
+#ifndef _POINT_H
+#define _POINT_H
+
+#include <SupportDefs.h>
+
+class BRect;
+
+class BPoint {
+public:
+	float x;
+	float y;
+
+	BPoint() : x(0), y(0) {}
+	BPoint(float px, float py) : x(px), y(py) {}
+
+	void Set(float px, float py) { x = px; y = py; }
+	void ConstrainTo(BRect rect);
+	void PrintToStream() const;
+
+	BPoint operator-() const { return BPoint(-x, -y); }
+	BPoint operator+(const BPoint& p) const { return BPoint(x + p.x, y + p.y); }
+	BPoint operator-(const BPoint& p) const { return BPoint(x - p.x, y - p.y); }
+	BPoint& operator+=(const BPoint& p) { x += p.x; y += p.y; return *this; }
+	BPoint& operator-=(const BPoint& p) { x -= p.x; y -= p.y; return *this; }
+	bool operator==(const BPoint& p) const { return x == p.x && y == p.y; }
+	bool operator!=(const BPoint& p) const { return !(*this == p); }
+};
+
+extern const BPoint B_ORIGIN;
+
+#endif

@@ -1,0 +1,62 @@
+#include "TestHome.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+TestHome::TestHome()
+{
+	std::string pattern = (fs::temp_directory_path() / "pictavo-test-XXXXXX").string();
+	if (mkdtemp(pattern.data()) == nullptr)
+		throw std::runtime_error("cannot create a private home");
+	fPath = pattern;
+	setenv("HOME", fPath.c_str(), 1);
+	setenv("XDG_CONFIG_HOME", (fPath + "/.config").c_str(), 1);
+	setenv("XDG_DATA_HOME", (fPath + "/.local/share").c_str(), 1);
+	setenv("XDG_CACHE_HOME", (fPath + "/.cache").c_str(), 1);
+	setenv("XDG_STATE_HOME", (fPath + "/.local/state").c_str(), 1);
+	setenv("XDG_RUNTIME_DIR", (fPath + "/.runtime").c_str(), 1);
+	for (const char* folder : {".config", ".local/share", ".cache", ".local/state", ".runtime", "Desktop"})
+		fs::create_directories(fPath + "/" + folder);
+	fs::permissions(fPath + "/.runtime", fs::perms::owner_all, fs::perm_options::replace);
+}
+
+TestHome::~TestHome()
+{
+	std::error_code ignored;
+	// Tests may leave read-only files behind; give them back before removing.
+	for (auto it = fs::recursive_directory_iterator(fPath, ignored); it != fs::recursive_directory_iterator();
+		 it.increment(ignored)) {
+		fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+	}
+	fs::remove_all(fPath, ignored);
+}
+
+std::string TestHome::WriteFile(const std::string& relative, const std::string& content) const
+{
+	fs::path path = fs::path(fPath) / relative;
+	fs::create_directories(path.parent_path());
+	std::ofstream out(path, std::ios::binary);
+	out << content;
+	return path.string();
+}
+
+std::string TestHome::MakeFolder(const std::string& relative) const
+{
+	fs::path path = fs::path(fPath) / relative;
+	fs::create_directories(path);
+	return path.string();
+}
+
+std::string TestHome::ReadFile(const std::string& path)
+{
+	std::ifstream in(path, std::ios::binary);
+	std::stringstream content;
+	content << in.rdbuf();
+	return content.str();
+}
