@@ -47,9 +47,10 @@ public:
 	BRect OffsetToCopy(BPoint p) const { return OffsetToCopy(p.x, p.y); }
 
 	float Width() const { return right - left; }
-	int32 IntegerWidth() const { return static_cast<int32>(right - left); }
+	// Rounded up, as on the platform: bounds (0, 0, 99, 74.2) hold 100 x 76 pixels.
+	int32 IntegerWidth() const { return static_cast<int32>(ceilf(right - left)); }
 	float Height() const { return bottom - top; }
-	int32 IntegerHeight() const { return static_cast<int32>(bottom - top); }
+	int32 IntegerHeight() const { return static_cast<int32>(ceilf(bottom - top)); }
 
 	bool IsValid() const { return left <= right && top <= bottom; }
 	bool Intersects(BRect r) const

@@ -21,6 +21,7 @@ TEST(Rect, InclusiveGeometry)
 		{BRect(100, 100, 299, 299), 199, 199, 199, true},
 		{BRect(0, 0, 0, 0), 0, 0, 0, true},
 		{BRect(0, 0, 99, 74.2112f), 99, 74.2112f, 99, true},
+		{BRect(0, 0, 74.2112f, 99), 74.2112f, 99, 75, true},
 		{BRect(), -1, -1, -1, false},
 	};
 	for (const Case& c : cases) {
