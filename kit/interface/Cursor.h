@@ -1,0 +1,57 @@
+// A mouse cursor shape. The kit knows the system's standard shapes; BApplication::SetCursor shows one.
+#ifndef _CURSOR_H
+#define _CURSOR_H
+
+#include <SupportDefs.h>
+
+typedef enum {
+	B_CURSOR_ID_SYSTEM_DEFAULT = 1,
+	B_CURSOR_ID_CONTEXT_MENU,
+	B_CURSOR_ID_COPY,
+	B_CURSOR_ID_CREATE_LINK,
+	B_CURSOR_ID_CROSS_HAIR,
+	B_CURSOR_ID_FOLLOW_LINK,
+	B_CURSOR_ID_GRAB,
+	B_CURSOR_ID_GRABBING,
+	B_CURSOR_ID_HELP,
+	B_CURSOR_ID_I_BEAM,
+	B_CURSOR_ID_I_BEAM_HORIZONTAL,
+	B_CURSOR_ID_MOVE,
+	B_CURSOR_ID_NO_CURSOR,
+	B_CURSOR_ID_NOT_ALLOWED,
+	B_CURSOR_ID_PROGRESS,
+	B_CURSOR_ID_RESIZE_NORTH,
+	B_CURSOR_ID_RESIZE_EAST,
+	B_CURSOR_ID_RESIZE_SOUTH,
+	B_CURSOR_ID_RESIZE_WEST,
+	B_CURSOR_ID_RESIZE_NORTH_EAST,
+	B_CURSOR_ID_RESIZE_NORTH_WEST,
+	B_CURSOR_ID_RESIZE_SOUTH_EAST,
+	B_CURSOR_ID_RESIZE_SOUTH_WEST,
+	B_CURSOR_ID_RESIZE_NORTH_SOUTH,
+	B_CURSOR_ID_RESIZE_EAST_WEST,
+	B_CURSOR_ID_RESIZE_NORTH_EAST_SOUTH_WEST,
+	B_CURSOR_ID_RESIZE_NORTH_WEST_SOUTH_EAST,
+	B_CURSOR_ID_ZOOM_IN,
+	B_CURSOR_ID_ZOOM_OUT
+} BCursorID;
+
+class BCursor {
+public:
+	BCursor(BCursorID id);
+	BCursor(const BCursor& other);
+	~BCursor();
+
+	BCursor& operator=(const BCursor& other);
+	bool operator==(const BCursor& other) const;
+
+	BCursorID ID() const { return fID; }
+
+private:
+	BCursorID fID;
+};
+
+extern const BCursor* B_CURSOR_SYSTEM_DEFAULT;
+extern const BCursor* B_CURSOR_I_BEAM;
+
+#endif

@@ -1,0 +1,23 @@
+// Kit-private: what the display server publishes for other threads to read without calling into it: the
+// primary screen's frame and the modifier keys last seen. Written on the display thread, read anywhere.
+#ifndef _KIT_DISPLAY_STATE_H
+#define _KIT_DISPLAY_STATE_H
+
+#include <Rect.h>
+
+namespace display_state {
+
+// The primary screen in screen coordinates, inclusive; (0, 0, 799, 599) until a display server runs.
+BRect ScreenFrame();
+void SetScreenFrame(BRect frame);
+
+uint32 Modifiers();
+void SetModifiers(uint32 modifiers);
+
+// Double-click interval in microseconds.
+bigtime_t ClickSpeed();
+void SetClickSpeed(bigtime_t interval);
+
+}
+
+#endif
