@@ -1,0 +1,350 @@
+#include "ptvTreeView.h"
+
+#include <Autolock.h>
+#include <Bitmap.h>
+#include <CLVColumn.h>
+#include <Colors.h>
+#include <Directory.h>
+#include <Font.h>
+#include <Node.h>
+#include <NodeInfo.h>
+#include <Path.h>
+#include <Region.h>
+#include <Volume.h>
+#include <VolumeRoster.h>
+#include <Window.h>
+
+#include <dirent.h>
+#include <math.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+bool
+SameFolder(const entry_ref& a, const entry_ref& b)
+{
+	if (a == b)
+		return true;
+	// A mount point seen from its parent and the volume's root differ in device but name one folder.
+	BPath pa;
+	BPath pb;
+	BEntry ea(&a, false);
+	BEntry eb(&b, false);
+	return ea.GetPath(&pa) == B_OK && eb.GetPath(&pb) == B_OK && strcmp(pa.Path(), pb.Path()) == 0;
+}
+
+}	// namespace
+
+// #pragma mark - ptvTreeItem
+
+ptvTreeItem::ptvTreeItem(const char* name, const entry_ref& ref, BBitmap* icon)
+	:
+	CLVListItem(0, true, false, 20),
+	icon(icon),
+	name(name),
+	childrenRead(false),
+	ref(ref),
+	textHeight(0),
+	textOffset(0)
+{
+}
+
+ptvTreeItem::~ptvTreeItem()
+{
+	delete icon;
+}
+
+void
+ptvTreeItem::Update(BView* owner, const BFont* font)
+{
+	CLVListItem::Update(owner, font);
+	font_height metrics;
+	be_plain_font->GetHeight(&metrics);
+	textHeight = ceilf(metrics.ascent) + ceilf(metrics.descent);
+	textOffset = (Height() - textHeight) * 0.5f + ceilf(metrics.ascent);
+}
+
+void
+ptvTreeItem::DrawItemColumn(BView* owner, BRect rect, int32 column, bool complete)
+{
+	BRegion clip(rect);
+	owner->ConstrainClippingRegion(&clip);
+	if (column == 2 && IsSelected()) {
+		owner->SetLowColor(Black);
+		owner->SetHighColor(Black);
+		owner->FillRect(BRect(rect.left + 5, rect.top + textOffset - textHeight + 2,
+			rect.left + 7 + owner->StringWidth(name.String()), rect.top + textOffset + 2));
+		owner->SetHighColor(White);
+	} else {
+		owner->SetLowColor(White);
+		owner->SetHighColor(White);
+		owner->FillRect(rect);
+		owner->SetHighColor(Black);
+	}
+	if (column == 1 && icon != NULL) {
+		owner->SetDrawingMode(B_OP_OVER);
+		owner->DrawBitmap(icon, BRect(rect.left + 2, rect.top + 2, rect.left + 18, rect.top + 18));
+		owner->SetDrawingMode(B_OP_COPY);
+	}
+	if (column == 2)
+		owner->DrawString(name.String(), BPoint(rect.left + 7, rect.top + textOffset));
+	owner->ConstrainClippingRegion(NULL);
+}
+
+// #pragma mark - ptvTreeView
+
+ptvTreeView::ptvTreeView()
+	:
+	ColumnListView(BRect(0, 0, 300, 200), &container, NULL, B_FOLLOW_ALL_SIDES,
+		B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE, B_SINGLE_SELECTION_LIST, true, false, true, true,
+		B_NO_BORDER, be_plain_font),
+	expandThreads(new BList(20))
+{
+	AddColumn(new CLVColumn(NULL, 20, 0x10A, 20));
+	AddColumn(new CLVColumn(NULL, 20, 0x24E, 20));
+	nameColumn = new CLVColumn(NULL, 150, 0x94, 20);
+	AddColumn(nameColumn);
+
+	BVolumeRoster roster;
+	BVolume volume;
+	while (roster.GetNextVolume(&volume) == B_OK) {
+		char volumeName[B_FILE_NAME_LENGTH];
+		if (volume.GetName(volumeName) != B_OK || volumeName[0] == '\0')
+			continue;
+		BDirectory root;
+		if (volume.GetRootDirectory(&root) != B_OK)
+			continue;
+		BEntry rootEntry;
+		entry_ref rootRef;
+		if (root.GetEntry(&rootEntry) != B_OK || rootEntry.GetRef(&rootRef) != B_OK)
+			continue;
+		ColumnListView::AddItem(new ptvTreeItem(volumeName, rootRef, MakeIcon(&rootEntry)));
+	}
+	SetSelectionMessage(new BMessage(PTV_TREE_SELECTION));
+}
+
+ptvTreeView::~ptvTreeView()
+{
+	// The expansion threads may be waiting for the window's lock, which our caller holds: they poll it and
+	// end once asked to stop, without touching the tree.
+	std::vector<thread_id> threads;
+	for (int32 i = 0; i < expandThreads->CountItems(); i++)
+		threads.push_back(*static_cast<thread_id*>(expandThreads->ItemAt(i)));
+	for (thread_id id : threads)
+		kill_thread(id);
+	for (thread_id id : threads) {
+		status_t result;
+		wait_for_thread(id, &result);
+	}
+	for (int32 i = 0; i < expandThreads->CountItems(); i++)
+		delete static_cast<thread_id*>(expandThreads->ItemAt(i));
+	delete expandThreads;
+
+	// The list deletes its columns but leaves the rows to us.
+	std::vector<CLVListItem*> rows;
+	for (int32 i = 0; i < FullListCountItems(); i++)
+		rows.push_back(FullListItemAt(i));
+	MakeEmpty();
+	for (CLVListItem* row : rows)
+		delete row;
+}
+
+BBitmap*
+ptvTreeView::MakeIcon(BEntry* entry)
+{
+	BBitmap* icon = new BBitmap(BRect(0, 0, 15, 15), B_CMAP8);
+	BNode node(entry);
+	BNodeInfo info(&node);
+	if (node.InitCheck() != B_OK || info.GetTrackerIcon(icon, B_MINI_ICON) != B_OK) {
+		delete icon;
+		return NULL;
+	}
+	return icon;
+}
+
+ptvTreeItem*
+ptvTreeView::RowAt(int32 index) const
+{
+	return dynamic_cast<ptvTreeItem*>(ItemAt(index));
+}
+
+void
+ptvTreeView::FrameResized(float width, float height)
+{
+	ColumnListView::FrameResized(width, height);
+	nameColumn->SetWidth(width);
+}
+
+bool
+ptvTreeView::LockForThread()
+{
+	while (LockLooperWithTimeout(20000) != B_OK) {
+		if (is_stop_requested())
+			return false;
+	}
+	if (is_stop_requested()) {
+		UnlockLooper();
+		return false;
+	}
+	return true;
+}
+
+void
+ptvTreeView::ReadChildren(ptvTreeItem* row, bool lockEach)
+{
+	if (row->childrenRead.exchange(true))
+		return;
+	BDirectory directory(&row->ref);
+	if (directory.InitCheck() != B_OK)
+		return;
+
+	char buffer[4096];
+	dirent* records = reinterpret_cast<dirent*>(buffer);
+	int32 count;
+	while ((count = directory.GetNextDirents(records, sizeof(buffer))) > 0) {
+		if (lockEach && is_stop_requested())
+			return;
+		char* cursor = buffer;
+		for (int32 i = 0; i < count; i++) {
+			dirent* record = reinterpret_cast<dirent*>(cursor);
+			cursor += record->d_reclen;
+			if (strcmp(record->d_name, ".") == 0 || strcmp(record->d_name, "..") == 0)
+				continue;
+			entry_ref ref(record->d_pdev, record->d_pino, record->d_name);
+			BEntry entry(&directory, record->d_name, false);
+			if (entry.InitCheck() != B_OK || !entry.IsDirectory())
+				continue;
+			entry.GetRef(&ref);
+			ptvTreeItem* child = new ptvTreeItem(record->d_name, ref, MakeIcon(&entry));
+			if (lockEach) {
+				if (!LockForThread()) {
+					delete child;
+					return;
+				}
+				AddUnder(child, row);
+				UnlockLooper();
+			} else
+				AddUnder(child, row);
+		}
+	}
+}
+
+void
+ptvTreeView::Expand(CLVListItem* item)
+{
+	ColumnListView::Expand(item);
+	ptvTreeItem* row = dynamic_cast<ptvTreeItem*>(item);
+	if (row == NULL)
+		return;
+	BMessage* message = new BMessage(static_cast<uint32>(0));
+	message->AddPointer("View", this);
+	message->AddPointer("Item", row);
+	thread_id id = spawn_thread(ExpandThread, "ExpandThread", B_NORMAL_PRIORITY, message);
+	if (id < 0) {
+		delete message;
+		return;
+	}
+	expandThreads->AddItem(new thread_id(id));
+	resume_thread(id);
+}
+
+int32
+ptvTreeView::ExpandThread(void* data)
+{
+	BMessage* message = static_cast<BMessage*>(data);
+	ptvTreeView* view = NULL;
+	ptvTreeItem* row = NULL;
+	message->FindPointer("View", reinterpret_cast<void**>(&view));
+	message->FindPointer("Item", reinterpret_cast<void**>(&row));
+	delete message;
+	if (view == NULL || row == NULL)
+		return 0;
+
+	view->ReadChildren(row, true);
+
+	// Remove our id from the list; when the tree is being destroyed its destructor owns the list instead.
+	if (!view->LockForThread())
+		return 0;
+	thread_id self = find_thread(NULL);
+	for (int32 i = 0; i < view->expandThreads->CountItems(); i++) {
+		thread_id* id = static_cast<thread_id*>(view->expandThreads->ItemAt(i));
+		if (*id == self) {
+			view->expandThreads->RemoveItem(i);
+			delete id;
+			break;
+		}
+	}
+	view->UnlockLooper();
+	return 0;
+}
+
+int32
+ptvTreeView::CountRunningExpansions()
+{
+	return expandThreads->CountItems();
+}
+
+void
+ptvTreeView::GoTo(entry_ref& target)
+{
+	// The chain from the target up to "/".
+	std::vector<entry_ref> chain;
+	BEntry entry(&target, false);
+	if (entry.InitCheck() != B_OK)
+		return;
+	while (true) {
+		entry_ref ref;
+		if (entry.GetRef(&ref) != B_OK)
+			return;
+		chain.push_back(ref);
+		BEntry parent;
+		status_t status = entry.GetParent(&parent);
+		if (status == B_ENTRY_NOT_FOUND)
+			break;
+		if (status != B_OK)
+			return;
+		entry = parent;
+	}
+
+	// "/" is a folder of its own here and may be a top-level row; the walk starts at the deepest folder of
+	// the chain that is a top-level row (a volume's root), so nested mounts are entered at their own row.
+	int start = -1;
+	for (int i = 0; i < static_cast<int>(chain.size()) && start < 0; i++) {
+		for (int32 r = 0; r < CountItems(); r++) {
+			ptvTreeItem* row = RowAt(r);
+			if (row != NULL && row->OutlineLevel() == 0 && SameFolder(row->ref, chain[i])) {
+				start = i;
+				break;
+			}
+		}
+	}
+	if (start < 0)
+		return;
+
+	int32 found = -1;
+	for (int i = start; i >= 0; i--) {
+		int32 index = -1;
+		for (int32 r = 0; r < CountItems(); r++) {
+			ptvTreeItem* row = RowAt(r);
+			if (row != NULL && SameFolder(row->ref, chain[i])) {
+				index = r;
+				break;
+			}
+		}
+		if (index < 0)
+			break;
+		ptvTreeItem* row = RowAt(index);
+		if (!row->childrenRead)
+			ReadChildren(row, false);
+		ColumnListView::Expand(row);
+		found = index;
+	}
+	// A file has no row: the walk ends at its folder and the selection stays as it was.
+	if (found >= 0 && SameFolder(RowAt(found)->ref, target)) {
+		Select(found, false);
+		ScrollToSelection();
+	}
+}

@@ -1,0 +1,446 @@
+// The main window's folder loading and live updates: the two default entry handlers, the "DirLooper" thread,
+// and the three operations the application calls for node-monitor notifications.
+#include "ptvWindow.h"
+
+#include "ptvApplication.h"
+#include "ptvBrowserSettings.h"
+#include "ptvFileListView.h"
+#include "ptvTumbnailView.h"
+#include "ptvTumbnailWorker.h"
+
+#include <Application.h>
+#include <Autolock.h>
+#include <Directory.h>
+#include <Node.h>
+#include <NodeInfo.h>
+#include <NodeMonitor.h>
+#include <Path.h>
+
+#include <dirent.h>
+#include <stdio.h>
+#include <string.h>
+#include <strings.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+enum {
+	kLeaveFileList = 2,
+	kLeaveGrid = 4
+};
+
+bool
+HasImageType(BEntry* entry)
+{
+	if (entry->IsDirectory())
+		return false;
+	BNode node(entry);
+	if (node.InitCheck() != B_OK)
+		return false;
+	BNodeInfo info(&node);
+	char type[B_MIME_TYPE_LENGTH];
+	return info.GetType(type) == B_OK && strncasecmp(type, "image", 5) == 0;
+}
+
+// One listed entry, prepared without the window's lock.
+struct ListedEntry {
+	entry_ref ref;
+	node_ref node;
+	bool isImage = false;
+	ptvFileListItem* row = NULL;
+	BMessage* request = NULL;
+};
+
+}	// namespace
+
+bool
+Entry_IsImageList(BEntry* entry)
+{
+	BNode node(entry);
+	if (node.InitCheck() != B_OK)
+		return false;
+	BNodeInfo info(&node);
+	char type[B_MIME_TYPE_LENGTH];
+	return info.GetType(type) == B_OK && strcmp(type, "application/Pictavo-ImageList") == 0;
+}
+
+// #pragma mark - entry handlers
+
+void
+ptvWindow::DefaultOnInvoke(ptvWindow* window, BEntry* entry)
+{
+	if (window == NULL || entry == NULL)
+		return;
+	if (!entry->IsDirectory()) {
+		// Whether it is an image list is determined, but opening one is not this handler's work.
+		Entry_IsImageList(entry);
+		return;
+	}
+	BNode folder(entry);
+	node_ref node;
+	if (folder.GetNodeRef(&node) != B_OK)
+		return;
+
+	stop_watching(be_app_messenger);
+	watch_node(&node, B_WATCH_DIRECTORY | B_WATCH_NAME, be_app_messenger);
+
+	entry_ref ref;
+	entry->GetRef(&ref);
+	window->fileListView->currentFolder = ref;
+	BPath path;
+	entry->GetPath(&path);
+	ptv_set_setting_string("ptvWindow::DefaultPlace", path.Path());
+	char title[B_PATH_NAME_LENGTH + 32];
+	snprintf(title, sizeof(title), "Pictavo - %s", path.Path());
+	window->SetTitle(title);
+
+	BMessage* request = new BMessage(static_cast<uint32>(0));
+	request->AddPointer("ptvWindow", window);
+	request->AddRef("refs", &ref);
+	window->StartLoad(request);
+}
+
+void
+ptvWindow::DefaultOnSelect(ptvWindow* window, BEntry* entry)
+{
+	if (window == NULL || entry == NULL)
+		return;
+	entry_ref ref;
+	entry->GetRef(&ref);
+	int32 position = -1;
+	{
+		BAutolock locker(window->folderImagesLock);
+		for (int32 i = 0; i < window->folderImages->CountItems(); i++) {
+			if (*static_cast<entry_ref*>(window->folderImages->ItemAt(i)) == ref) {
+				position = i;
+				break;
+			}
+		}
+	}
+	// FIXME: show the entry in the shared picture window once it exists: lock window->pictureWindow, set its
+	// current image position to `position` when not negative, LoadFrom(entry) on its picture view, call the
+	// view's FrameResized with its bounds, invalidate it, unlock.
+	(void)position;
+}
+
+void
+ptvWindow::OnSelect(ptvWindow* window, BEntry* entry)
+{
+	switch (window->selectBehaviour) {
+		case 1:
+			if (window->onSelect != NULL)
+				window->onSelect(window, entry);
+			break;
+		case 2:
+			if (entry->IsDirectory()) {
+				if (window->onInvoke != NULL)
+					window->onInvoke(window, entry);
+			} else if (window->onSelect != NULL)
+				window->onSelect(window, entry);
+			break;
+		default:
+			break;
+	}
+}
+
+void
+ptvWindow::OnInvoke(ptvWindow* window, BEntry* entry)
+{
+	switch (window->invokeBehaviour) {
+		case 1:
+			if (window->onSelect != NULL)
+				window->onSelect(window, entry);
+			break;
+		case 2:
+			if (entry->IsDirectory()) {
+				if (window->onInvoke != NULL)
+					window->onInvoke(window, entry);
+			} else if (window->onSelect != NULL)
+				window->onSelect(window, entry);
+			break;
+		case 3:
+			if (window->onInvoke != NULL)
+				window->onInvoke(window, entry);
+			break;
+		default:
+			break;
+	}
+}
+
+// #pragma mark - loading
+
+void
+ptvWindow::ReloadFileListView()
+{
+	BMessage* request = new BMessage(static_cast<uint32>(0));
+	request->AddPointer("ptvWindow", this);
+	request->AddRef("refs", &fileListView->currentFolder);
+	request->AddInt32("flags", kLeaveGrid);
+	StartLoad(request);
+}
+
+void
+ptvWindow::ReloadTumbnailView()
+{
+	BMessage* request = new BMessage(static_cast<uint32>(0));
+	request->AddPointer("ptvWindow", this);
+	request->AddRef("refs", &fileListView->currentFolder);
+	request->AddInt32("flags", kLeaveFileList);
+	StartLoad(request);
+}
+
+void
+ptvWindow::StartLoad(BMessage* request)
+{
+	// Called with the window locked. The previous load is asked to stop and, having a stale run number,
+	// changes nothing from here on.
+	if (dirLooperThread >= 0)
+		kill_thread(dirLooperThread);
+	int32 run = ++loadRun;
+	request->AddInt32("run", run);
+	thread_id id = spawn_thread(DirLooper, "DirLooper", B_NORMAL_PRIORITY, request);
+	if (id < 0) {
+		delete request;
+		dirLooperThread = -1;
+		return;
+	}
+	dirLooperThread = id;
+	loaders.push_back(id);
+	resume_thread(id);
+}
+
+bool
+ptvWindow::LockForLoader(int32 run)
+{
+	// Polled, so that a window that is being destroyed (and waits for this thread) is never waited for.
+	while (LockWithTimeout(20000) != B_OK) {
+		if (is_stop_requested() || loadRun.load() != run)
+			return false;
+	}
+	if (loadRun.load() != run) {
+		Unlock();
+		return false;
+	}
+	return true;
+}
+
+int32
+ptvWindow::DirLooper(void* data)
+{
+	std::unique_ptr<BMessage> request(static_cast<BMessage*>(data));
+	ptvWindow* window = NULL;
+	entry_ref folderRef;
+	int32 flags = 0;
+	int32 run = 0;
+	request->FindPointer("ptvWindow", reinterpret_cast<void**>(&window));
+	request->FindRef("refs", &folderRef);
+	request->FindInt32("flags", &flags);
+	request->FindInt32("run", &run);
+	if (window == NULL)
+		return 0;
+
+	BEntry folderEntry(&folderRef, false);
+	BDirectory directory(&folderRef);
+
+	bool list = false;
+	bool grid = false;
+	bool imagesOnly = false;
+	if (!window->LockForLoader(run))
+		return 0;
+	list = window->showFolderView && (flags & kLeaveFileList) == 0;
+	grid = window->showTumbnailView && (flags & kLeaveGrid) == 0;
+	imagesOnly = window->fileListView->showImagesOnly;
+	if (list)
+		window->fileListView->CleanListContent();
+	if (grid) {
+		window->tumbnailWorker->Stop();
+		window->tumbnailView->CleanContents();
+	}
+	window->tumbnailView->SetStatusLabel("");
+	{
+		BAutolock locker(window->folderImagesLock);
+		for (int32 i = 0; i < window->folderImages->CountItems(); i++)
+			delete static_cast<entry_ref*>(window->folderImages->ItemAt(i));
+		window->folderImages->MakeEmpty();
+	}
+	for (int32 i = 0; i < window->watchedNodes.CountItems(); i++) {
+		node_ref* node = static_cast<node_ref*>(window->watchedNodes.ItemAt(i));
+		watch_node(node, B_STOP_WATCHING, be_app_messenger);
+		delete node;
+	}
+	window->watchedNodes.MakeEmpty();
+	window->Unlock();
+
+	// The entries are read a buffer at a time and published a buffer at a time: each batch is prepared
+	// without the lock (types, rows, requests) and handed to the views under one short lock.
+	char buffer[4096];
+	dirent* records = reinterpret_cast<dirent*>(buffer);
+	bool superseded = false;
+	int32 count;
+	while (!superseded && directory.InitCheck() == B_OK
+		&& (count = directory.GetNextDirents(records, sizeof(buffer))) > 0) {
+		if (is_stop_requested() || window->loadRun.load() != run)
+			return 0;
+		std::vector<ListedEntry> batch;
+		batch.reserve(count);
+		char* cursor = buffer;
+		for (int32 i = 0; i < count; i++) {
+			dirent* record = reinterpret_cast<dirent*>(cursor);
+			cursor += record->d_reclen;
+			if (strcmp(record->d_name, ".") == 0)
+				continue;
+			ListedEntry listed;
+			BEntry entry(&directory, record->d_name, false);
+			if (entry.GetRef(&listed.ref) != B_OK)
+				listed.ref = entry_ref(record->d_pdev, record->d_pino, record->d_name);
+			listed.node = node_ref(record->d_dev, record->d_ino);
+			listed.isImage = HasImageType(&entry);
+			if (list) {
+				listed.row = ptvFileListView::MakeItem(window->fileListView, &entry, record->d_name,
+					listed.node, imagesOnly);
+			}
+			if (grid) {
+				listed.request = new BMessage(PTV_TUMBNAIL_REQUEST);
+				listed.request->AddRef("_ref", &listed.ref);
+				listed.request->AddString("_name", record->d_name);
+				listed.request->AddInt32("_dev", record->d_dev);
+				listed.request->AddInt64("_ino", record->d_ino);
+			}
+			batch.push_back(listed);
+		}
+
+		if (!window->LockForLoader(run)) {
+			superseded = true;
+		} else {
+			for (ListedEntry& listed : batch) {
+				if (listed.isImage) {
+					BAutolock locker(window->folderImagesLock);
+					window->folderImages->AddItem(new entry_ref(listed.ref));
+				}
+				if (listed.row != NULL) {
+					window->fileListView->AddItem(listed.row);
+					listed.row = NULL;
+				}
+				if (listed.request != NULL) {
+					window->tumbnailWorker->PostData(listed.request);
+					listed.request = NULL;
+				}
+				window->watchedNodes.AddItem(new node_ref(listed.node));
+				watch_node(&listed.node, B_WATCH_ALL, be_app_messenger);
+			}
+			window->Unlock();
+		}
+		for (ListedEntry& listed : batch) {
+			delete listed.row;
+			delete listed.request;
+		}
+	}
+	if (superseded)
+		return 0;
+
+	if (!window->LockForLoader(run))
+		return 0;
+	if (list)
+		window->PostMessage(PTV_NOTE_LOAD_DONE);
+	window->dirLooperThread = -1;
+	window->Unlock();
+	return 0;
+}
+
+// #pragma mark - live updates
+
+void
+ptvWindow::EntryWasCreated(entry_ref* ref, node_ref* node)
+{
+	if (ref == NULL || !Lock())
+		return;
+	entry_ref shown = fileListView->currentFolder;
+	bool grid = showTumbnailView;
+	bool list = showFolderView;
+	Unlock();
+
+	BDirectory folder(&shown);
+	node_ref folderNode;
+	folder.GetNodeRef(&folderNode);
+	if (node != NULL) {
+		if (ref->directory != folderNode.node)
+			return;
+		watch_node(node, B_WATCH_ALL, be_app_messenger);
+	}
+
+	// A reference made from a notification names the entry by inode; inside the shown folder it is found
+	// by name there.
+	entry_ref resolved = *ref;
+	BEntry entry;
+	if (ref->directory == folderNode.node && folder.InitCheck() == B_OK)
+		entry.SetTo(&folder, ref->name, false);
+	else
+		entry.SetTo(ref, false);
+	entry.GetRef(&resolved);
+	node_ref entryNode = node != NULL ? *node : node_ref();
+	if (node == NULL) {
+		BNode n(&entry);
+		n.GetNodeRef(&entryNode);
+	}
+
+	if (grid)
+		tumbnailView->ShowFolderEaner(&entry, ref->name, resolved, entryNode);
+	if (list && Lock()) {
+		if (showFolderView)
+			fileListView->ShowFolderEaner(&entry, ref->name, entryNode);
+		Unlock();
+	}
+}
+
+void
+ptvWindow::EntryWasChanged(entry_ref* ref, node_ref* node, char* name)
+{
+	if (node == NULL || !Lock())
+		return;
+	entry_ref resolved;
+	entry_ref* changed = NULL;
+	if (ref != NULL) {
+		resolved = *ref;
+		BDirectory folder(&fileListView->currentFolder);
+		node_ref folderNode;
+		if (folder.GetNodeRef(&folderNode) == B_OK && ref->directory == folderNode.node) {
+			BEntry entry(&folder, ref->name, false);
+			entry.GetRef(&resolved);
+		}
+		changed = &resolved;
+	}
+	if (showTumbnailView) {
+		int index = tumbnailView->FindTumbnailByNode(*node);
+		if (index >= 0)
+			tumbnailView->UpdateTumbnail(index, changed, name);
+	}
+	if (showFolderView) {
+		int index = fileListView->FindItemByNode(*node);
+		if (index >= 0)
+			fileListView->UpdateItem(index, changed, name);
+	}
+	Unlock();
+}
+
+void
+ptvWindow::NodeWasRemoved(node_ref* node)
+{
+	if (node == NULL)
+		return;
+	watch_node(node, B_STOP_WATCHING, be_app_messenger);
+	if (!Lock())
+		return;
+	if (showTumbnailView) {
+		int index = tumbnailView->FindTumbnailByNode(*node);
+		if (index >= 0)
+			tumbnailView->RemovedTumbnail(index);
+	}
+	if (showFolderView) {
+		int index = fileListView->FindItemByNode(*node);
+		if (index >= 0)
+			fileListView->RemoveItemInside(index);
+	}
+	Unlock();
+}

@@ -1,0 +1,750 @@
+// The thumbnail grid. Sections: construction and pop-up menus; building and publishing cells; changes of
+// single cells; geometry and drawing; mouse handling (clicks, menus, drag, selection and rubber band).
+#include "ptvTumbnailView.h"
+
+#include "ptvBrowserSettings.h"
+#include "ptvFileListView.h"
+#include "ptvTumbnailWorker.h"
+#include "ptvWindow.h"
+#include "TumbnailCache.h"
+
+#include <BetterScrollView.h>
+#include <Bitmap.h>
+#include <InterfaceDefs.h>
+#include <Menu.h>
+#include <MenuItem.h>
+#include <Mime.h>
+#include <Node.h>
+#include <NodeInfo.h>
+#include <Path.h>
+#include <PopUpMenu.h>
+#include <Region.h>
+#include <Volume.h>
+#include <Window.h>
+
+#include <algorithm>
+#include <string>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+#include <unistd.h>
+
+namespace {
+
+const int kTumbnailSizes[] = {25, 50, 75, 100, 150, 200};
+const int kMaxLinkDepth = 16;
+
+void
+ShortenTo(const char* text, char* out, size_t outSize, int size, const BFont& font, float* width)
+{
+	// EnshortStringToFit needs strlen(text) + 4 bytes; texts longer than out are cut first.
+	char buffer[1024];
+	snprintf(buffer, sizeof(buffer) - 4, "%s", text);
+	char fitted[1024];
+	EnshortStringToFit(buffer, fitted, size, &font);
+	snprintf(out, outSize, "%s", fitted);
+	*width = font.StringWidth(out);
+}
+
+char*
+ShortenedCopy(const char* text, int size, const BFont& font, float* width)
+{
+	size_t length = strlen(text);
+	char* out = static_cast<char*>(malloc(length + 4));
+	EnshortStringToFit(text, out, size, &font);
+	*width = font.StringWidth(out);
+	return out;
+}
+
+bool
+IsImageType(const char* type)
+{
+	return type != NULL && strncasecmp(type, "image", 5) == 0;
+}
+
+// The path a symbolic link points to, relative targets taken from the link's folder; empty when unreadable.
+std::string
+LinkTarget(BEntry* entry)
+{
+	BPath path;
+	if (entry->GetPath(&path) != B_OK)
+		return std::string();
+	char target[1025];
+	ssize_t length = readlink(path.Path(), target, 1024);
+	if (length < 0)
+		return std::string();
+	target[length] = '\0';
+	if (target[0] == '/')
+		return target;
+	BPath parent;
+	if (path.GetParent(&parent) != B_OK)
+		return std::string();
+	char joined[B_PATH_NAME_LENGTH + 1026];
+	snprintf(joined, sizeof(joined), "%s/%s", parent.Path(), target);
+	return joined;
+}
+
+}	// namespace
+
+// #pragma mark - construction
+
+ptvTumbnailView::ptvTumbnailView(BRect frame)
+	:
+	BView(frame, NULL, B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE),
+	entries(20),
+	selection(new BList(20)),
+	tumbnailSize(100),
+	columns(0),
+	lastColumns(0),
+	mainWindow(NULL),
+	lastClicked(NULL),
+	popUpEntry(NULL),
+	popUpIndex(-1),
+	bandPending(false),
+	bandActive(false),
+	bandSubtract(false),
+	band(-1, -1, -1, -1)
+{
+	tumbnailSize = ptv_setting_int("ptvTumbnailView::TumbnailSize", 100);
+	if (tumbnailSize < 1)
+		tumbnailSize = 100;
+	rgb_color color;
+	to_rgb(ptv_setting_int("ptvTumbnailView::ViewColor", 0xD8D8D8FF), color);
+	viewColor = color;
+	to_rgb(ptv_setting_int("ptvTumbnailView::TumbnailBackground", 0xF0F0F0FF), tumbnailBackground);
+	to_rgb(ptv_setting_int("ptvTumbnailView::TumbnailHover", 0xE8E8E8FF), tumbnailHover);
+	leftButtonBehaviour = ptv_setting_int("ptvTumbnailView::leftButtonBehaviour", 4);
+	middleButtonBehaviour = ptv_setting_int("ptvTumbnailView::middleButtonBehaviour", 3);
+	rightButtonBehaviour = ptv_setting_int("ptvTumbnailView::rightButtonBehaviour", 2);
+	doubleButtonBehaviour = ptv_setting_int("ptvTumbnailView::doubleButtonBehaviour", 1);
+
+	new ptvTumbnailCache();
+	TumbnailCache->Enable(ptv_setting_bool("ptvApplication::TumbnailCachingEnabled", true));
+
+	// The grid keeps its own colours; the stored view colour is read but not applied.
+	SetViewColor(178, 178, 178);
+	SetLowColor(240, 240, 240);
+	GetFont(&measureFont);
+
+	scrollView = new BetterScrollView(NULL, this, B_FOLLOW_ALL_SIDES, B_FRAME_EVENTS, false, true, true,
+		B_FANCY_BORDER);
+	scrollView->SetDataRect(BRect(0, 0, 0, 0), true);
+
+	BuildPopUpMenus();
+
+	statusBar = new ptvStatusBar();
+	statusBar->SetLabel("");
+	container = new ptvStatusBarView(scrollView, statusBar);
+}
+
+ptvTumbnailView::~ptvTumbnailView()
+{
+	CleanContents();
+	delete selection;
+	for (BPopUpMenu* menu : popUpMenus)
+		delete menu;
+	delete TumbnailCache;
+}
+
+BPopUpMenu*
+ptvTumbnailView::BuildMenu(const char* name, int which)
+{
+	BPopUpMenu* menu = new BPopUpMenu(name, false, false, B_ITEMS_IN_COLUMN);
+	BMenu* sizes = new BMenu(ptv_text(49, "Thumbnail Size"));
+	sizes->SetRadioMode(true);
+	for (int size : kTumbnailSizes) {
+		char label[16];
+		snprintf(label, sizeof(label), "%d px", size);
+		BMenuItem* item = new BMenuItem(label, new BMessage(PTV_CMD_TUMBNAIL_SIZE));
+		item->SetMarked(size == tumbnailSize);
+		sizes->AddItem(item);
+	}
+	sizeMenus[which] = sizes;
+	popUpMenus[which] = menu;
+	return menu;
+}
+
+void
+ptvTumbnailView::BuildPopUpMenus()
+{
+	BPopUpMenu* menu = BuildMenu("ptvTumbnailView::PopUp", 0);
+	menu->AddItem(new BMenuItem(ptv_text(48, "Show Image"), new BMessage(PTV_CMD_SHOW_IMAGE)));
+	menu->AddItem(new BMenuItem(ptv_text(109, "Show Image in a new Window"),
+		new BMessage(PTV_CMD_SHOW_IN_NEW_WINDOW)));
+	menu->AddSeparatorItem();
+	menu->AddItem(new BMenuItem(ptv_text(125, "Open with prefered application"),
+		new BMessage(PTV_CMD_OPEN_WITH_PREFERED)));
+	menu->AddSeparatorItem();
+	menu->AddItem(new BMenuItem(ptv_text(83, "Move Image to Trash"), new BMessage(PTV_CMD_MOVE_TO_TRASH)));
+	menu->AddItem(new BMenuItem(ptv_text(84, "Move Image to ..."), new BMessage(PTV_CMD_MOVE_TO)));
+	menu->AddItem(new BMenuItem(ptv_text(85, "Copy Image to ..."), new BMessage(PTV_CMD_COPY_TO)));
+	menu->AddSeparatorItem();
+	menu->AddItem(new BMenuItem(ptv_text(86, "Add this image to the ImageList"),
+		new BMessage(PTV_CMD_ADD_TO_IMAGELIST)));
+	menu->AddSeparatorItem();
+	menu->AddItem(new BMenuItem(ptv_text(96, "Send this image by E-Mail..."),
+		new BMessage(PTV_CMD_SEND_EMAIL)));
+	menu->AddSeparatorItem();
+	menu->AddItem(sizeMenus[0]);
+
+	menu = BuildMenu("ptvTumbnailView::msPopUp", 1);
+	menu->AddItem(new BMenuItem(ptv_text(89, "Add selected images to the ImageList"),
+		new BMessage(PTV_CMD_ADD_TO_IMAGELIST)));
+	menu->AddSeparatorItem();
+	menu->AddItem(sizeMenus[1]);
+
+	menu = BuildMenu("ptvTumbnailView::nosPopUp", 2);
+	menu->AddItem(new BMenuItem(ptv_text(90, "Add all images to the ImageList"),
+		new BMessage(PTV_CMD_ADD_ALL_TO_IMAGELIST)));
+	menu->AddSeparatorItem();
+	menu->AddItem(sizeMenus[2]);
+}
+
+void
+ptvTumbnailView::MessageReceived(BMessage* message)
+{
+	BView::MessageReceived(message);
+}
+
+BWindow*
+ptvTumbnailView::PublishingWindow() const
+{
+	BWindow* window = mainWindow.load();
+	return window != NULL ? window : Window();
+}
+
+// #pragma mark - building cells
+
+void
+ptvTumbnailView::ShowFolderEaner(BEntry* entry, char* name, entry_ref& ref, node_ref& node,
+	ptvTumbnailWorker* worker, int32 run)
+{
+	// Follow symbolic links to what they name, up to a depth that ends any loop.
+	BEntry target;
+	BEntry* current = entry;
+	for (int depth = 0; current->IsSymLink(); depth++) {
+		if (depth >= kMaxLinkDepth)
+			return;
+		std::string path = LinkTarget(current);
+		if (path.empty() || target.SetTo(path.c_str(), false) != B_OK)
+			return;
+		current = &target;
+	}
+
+	BPath path;
+	if (current->GetPath(&path) != B_OK)
+		return;
+	char type[B_MIME_TYPE_LENGTH] = "";
+	{
+		BNode fileNode(current);
+		BNodeInfo info(&fileNode);
+		if (fileNode.InitCheck() != B_OK || info.GetType(type) != B_OK) {
+			BVolume volume(ref.device);
+			if (volume.InitCheck() != B_OK || !volume.KnowsMime())
+				return;
+			if (update_mime_info(path.Path(), false, true, false) != B_OK)
+				return;
+			BNode again(current);
+			BNodeInfo againInfo(&again);
+			if (againInfo.GetType(type) != B_OK)
+				return;
+		}
+	}
+	if (!IsImageType(type))
+		return;
+
+	const int size = tumbnailSize;
+	ptvTumbnailItem* item = new ptvTumbnailItem();
+	item->name = strdup(name != NULL ? name : path.Leaf());
+	item->label = ShortenedCopy(item->name, size, measureFont, &item->labelWidth);
+	char text[128];
+	Entry_StringSize(current, NULL, text);
+	ShortenTo(text, item->sizeText, sizeof(item->sizeText), size, measureFont, &item->sizeTextWidth);
+	item->ref = ref;
+	item->node = node;
+	int width = 0;
+	int height = 0;
+	item->bitmap = TumbnailCache != NULL ? TumbnailCache->GetTumbnail(path.Path(), &width, &height, size)
+		: NULL;
+	if (item->bitmap != NULL)
+		snprintf(text, sizeof(text), "%ix%i", width, height);
+	else
+		strcpy(text, "?x?");
+	ShortenTo(text, item->dimensionText, sizeof(item->dimensionText), size, measureFont,
+		&item->dimensionTextWidth);
+
+	BWindow* window = PublishingWindow();
+	if (window == NULL) {
+		delete item;
+		return;
+	}
+	// A worker's thread must not wait for a window whose holder is waiting for the worker to stop: poll the
+	// lock and give up once the run was stopped.
+	while (window->LockWithTimeout(20000) != B_OK) {
+		if (worker != NULL && !worker->IsCurrent(run)) {
+			delete item;
+			return;
+		}
+	}
+	ptvApplication* app = ptv_app();
+	if ((worker != NULL && !worker->IsCurrent(run)) || (app != NULL && app->quitting)) {
+		window->Unlock();
+		delete item;
+		return;
+	}
+	entries.AddItem(item);
+	BMessage added(PTV_TUMBNAIL_ADDED);
+	added.AddInt32("tumbnail_item_index", entries.CountItems() - 1);
+	window->PostMessage(&added);
+	window->Unlock();
+}
+
+void
+ptvTumbnailView::AddedItem(int index)
+{
+	if (columns == 0 || index < 0 || index >= entries.CountItems())
+		return;
+	UpdateScrollbars();
+	Invalidate(CellRect(index));
+	char text[256];
+	snprintf(text, sizeof(text), ptv_text(91, "%i images"), index + 1);
+	SetStatusLabel(text);
+}
+
+// #pragma mark - changes of single cells
+
+void
+ptvTumbnailView::UpdateTumbnail(int index, entry_ref* ref, char* name)
+{
+	BWindow* window = PublishingWindow();
+	if (window == NULL || !window->Lock())
+		return;
+	ptvTumbnailItem* item = EntryAt(index);
+	if (item != NULL) {
+		if (ref != NULL)
+			item->ref = *ref;
+		if (name != NULL && ref != NULL) {
+			free(item->name);
+			free(item->label);
+			item->name = strdup(ref->name);
+			item->label = ShortenedCopy(item->name, tumbnailSize, measureFont, &item->labelWidth);
+		}
+		BEntry entry(&item->ref, false);
+		char text[128];
+		Entry_StringSize(&entry, NULL, text);
+		ShortenTo(text, item->sizeText, sizeof(item->sizeText), tumbnailSize, measureFont,
+			&item->sizeTextWidth);
+		Invalidate(CellRect(index));
+	}
+	window->Unlock();
+}
+
+void
+ptvTumbnailView::ForgetEntry(ptvTumbnailItem* item)
+{
+	selection->RemoveItem(item);
+	if (popUpEntry == item) {
+		popUpEntry = NULL;
+		popUpIndex = -1;
+	}
+	if (lastClicked == item)
+		lastClicked = NULL;
+}
+
+void
+ptvTumbnailView::RemovedTumbnail(int index)
+{
+	BWindow* window = PublishingWindow();
+	if (window == NULL || !window->Lock())
+		return;
+	ptvTumbnailItem* item = static_cast<ptvTumbnailItem*>(entries.RemoveItem(index));
+	if (item != NULL) {
+		ForgetEntry(item);
+		delete item;
+		BRect bounds = Bounds();
+		FrameResized(bounds.Width(), bounds.Height());
+		Invalidate();
+	}
+	window->Unlock();
+}
+
+void
+ptvTumbnailView::CleanContents()
+{
+	for (int32 i = 0; i < entries.CountItems(); i++)
+		delete EntryAt(i);
+	entries.MakeEmpty();
+	selection->MakeEmpty();
+	popUpEntry = NULL;
+	popUpIndex = -1;
+	lastClicked = NULL;
+	UpdateScrollbars();
+	Invalidate();
+}
+
+int
+ptvTumbnailView::FindTumbnailByNode(node_ref& node)
+{
+	for (int32 i = 0; i < entries.CountItems(); i++) {
+		if (EntryAt(i)->node == node)
+			return i;
+	}
+	return -1;
+}
+
+void
+ptvTumbnailView::SetTumbnailSize(int size)
+{
+	tumbnailSize = size;
+	ptv_set_setting_int("ptvTumbnailView::TumbnailSize", size);
+	if (Window() != NULL && LockLooper()) {
+		BRect bounds = Bounds();
+		FrameResized(bounds.Width(), bounds.Height());
+		UnlockLooper();
+	}
+}
+
+void
+ptvTumbnailView::SetStatusLabel(const char* text)
+{
+	statusBar->SetLabel(text);
+}
+
+const char*
+ptvTumbnailView::StatusLabel() const
+{
+	return statusBar->Label();
+}
+
+void
+ptvTumbnailView::UpdateScrollbars()
+{
+	BRect data(0, 0, 0, 0);
+	int32 count = entries.CountItems();
+	if (columns > 0 && count > 0) {
+		int32 rows = count / columns + (count % columns != 0 ? 1 : 0);
+		float dataHeight = rows * (tumbnailSize + 52);
+		BRect bounds = Bounds();
+		if (dataHeight >= bounds.bottom - bounds.top)
+			data.bottom = dataHeight;
+	}
+	scrollView->SetDataRect(data, true);
+}
+
+void
+ptvTumbnailView::FrameResized(float width, float height)
+{
+	columns = static_cast<int>(width) / (tumbnailSize + 20);
+	UpdateScrollbars();
+	if (columns != lastColumns) {
+		lastColumns = columns;
+		Invalidate();
+	}
+}
+
+// #pragma mark - geometry and drawing
+
+BPoint
+ptvTumbnailView::CellOrigin(int index) const
+{
+	if (columns <= 0)
+		return BPoint(0, 0);
+	return BPoint((index % columns) * (tumbnailSize + 20), (index / columns) * (tumbnailSize + 52));
+}
+
+BRect
+ptvTumbnailView::CellRect(int index) const
+{
+	BPoint o = CellOrigin(index);
+	return BRect(o.x, o.y, o.x + tumbnailSize + 20, o.y + tumbnailSize + 62);
+}
+
+BRect
+ptvTumbnailView::CellBox(int index) const
+{
+	BPoint o = CellOrigin(index);
+	return BRect(o.x + 5, o.y + 5, o.x + tumbnailSize + 15, o.y + tumbnailSize + 49);
+}
+
+int
+ptvTumbnailView::HitTest(BPoint where) const
+{
+	if (columns <= 0 || where.x < 0 || where.y < 0)
+		return -1;
+	int col = static_cast<int>(where.x) / (tumbnailSize + 20);
+	int row = static_cast<int>(where.y) / (tumbnailSize + 52);
+	int index = columns * row + col;
+	if (col >= columns || index >= entries.CountItems())
+		return -1;
+	if (!CellBox(index).Contains(where))
+		return -1;
+	return index;
+}
+
+void
+ptvTumbnailView::Draw(BRect update)
+{
+	BRegion clip(update);
+	ConstrainClippingRegion(&clip);
+
+	const int32 count = entries.CountItems();
+	if (columns > 0 && count > 0) {
+		const float S = tumbnailSize;
+		const float rowPitch = S + 52;
+		// Only rows whose cells (ten pixels deeper than the pitch) meet the update rectangle are visited.
+		int32 firstRow = static_cast<int32>((update.top - 10) / rowPitch);
+		if (firstRow < 0)
+			firstRow = 0;
+		int32 lastRow = static_cast<int32>(update.bottom / rowPitch);
+		int32 first = firstRow * columns;
+		int32 last = (lastRow + 1) * columns;
+		if (last > count)
+			last = count;
+
+		const rgb_color boxColor = {222, 222, 222, 255};
+		const rgb_color edgeColor = {108, 108, 108, 255};
+		const rgb_color white = {255, 255, 255, 255};
+		const rgb_color shadow = {152, 152, 152, 255};
+		const rgb_color selected = {0, 0, 229, 255};
+		const rgb_color black = {0, 0, 0, 255};
+		for (int32 i = first; i < last; i++) {
+			ptvTumbnailItem* item = EntryAt(i);
+			BPoint o = CellOrigin(i);
+			const float X = o.x;
+			const float Y = o.y;
+			SetHighColor(boxColor);
+			SetLowColor(boxColor);
+			FillRect(BRect(X + 5, Y + 5, X + S + 15, Y + S + 49));
+			SetHighColor(edgeColor);
+			FillRect(BRect(X + 5, Y + 5, X + S + 15, Y + 5));
+			FillRect(BRect(X + 5, Y + 5, X + 5, Y + S + 49));
+			FillRect(BRect(X + S + 15, Y + 5, X + S + 15, Y + S + 49));
+			FillRect(BRect(X + 5, Y + S + 49, X + S + 15, Y + S + 49));
+			SetHighColor(white);
+			FillRect(BRect(X + 6, Y + 6, X + S + 12, Y + 6));
+			FillRect(BRect(X + 6, Y + 6, X + 6, Y + S + 48));
+			SetHighColor(shadow);
+			FillRect(BRect(X + S + 14, Y + 6, X + S + 14, Y + S + 48));
+			FillRect(BRect(X + 7, Y + S + 48, X + S + 14, Y + S + 48));
+			if (selection->HasItem(item)) {
+				SetHighColor(selected);
+				StrokeRect(BRect(X + 4, Y + 4, X + S + 16, Y + S + 50));
+			}
+			if (item->bitmap != NULL) {
+				BRect b = item->bitmap->Bounds();
+				float w = b.right - b.left;
+				float h = b.bottom - b.top;
+				float left = X + 10 + (S - w) / 2;
+				float top = Y + 10 + (S - h) / 2;
+				DrawBitmap(item->bitmap, b, BRect(left, top, left + w, top + h));
+			}
+			SetHighColor(black);
+			DrawString(item->label, BPoint(X + 10 + (S - item->labelWidth) / 2, Y + S + 21));
+			DrawString(item->sizeText, BPoint(X + 10 + (S - item->sizeTextWidth) / 2, Y + S + 33));
+			DrawString(item->dimensionText,
+				BPoint(X + 10 + (S - item->dimensionTextWidth) / 2, Y + S + 45));
+		}
+		SetLowColor(240, 240, 240);
+	}
+
+	if (band.left >= 0) {
+		// The band is drawn with every redraw of the area it covers, so what is shown is what will apply.
+		SetHighColor(0, 0, 0);
+		SetDrawingMode(B_OP_INVERT);
+		StrokeRect(band);
+		SetDrawingMode(B_OP_OVER);
+	}
+	ConstrainClippingRegion(NULL);
+}
+
+// #pragma mark - mouse
+
+bool
+ptvTumbnailView::ButtonHas(int behaviour, uint32 buttons) const
+{
+	return (rightButtonBehaviour == behaviour && (buttons & B_SECONDARY_MOUSE_BUTTON) != 0)
+		|| (leftButtonBehaviour == behaviour && (buttons & B_PRIMARY_MOUSE_BUTTON) != 0)
+		|| (middleButtonBehaviour == behaviour && (buttons & B_TERTIARY_MOUSE_BUTTON) != 0);
+}
+
+void
+ptvTumbnailView::OpenEntry(ptvTumbnailItem* item)
+{
+	ptvWindow* window = dynamic_cast<ptvWindow*>(Window());
+	if (window == NULL)
+		return;
+	entry_ref ref = item->ref;
+	if (window->onSelect != NULL) {
+		BEntry entry(&ref, false);
+		window->onSelect(window, &entry);
+	}
+	if (window->fileListView != NULL) {
+		int row = window->fileListView->FindItemByRef(ref);
+		if (row >= 0)
+			window->fileListView->Select(row, false);
+	}
+}
+
+void
+ptvTumbnailView::RunMenu(BPopUpMenu* menu, BPoint where)
+{
+	BMenuItem* chosen = menu->Go(ConvertToScreen(where), false, false, false);
+	if (chosen == NULL || chosen->Message() == NULL || Window() == NULL)
+		return;
+	BMessage command(chosen->Message()->what);
+	command.AddInt32("index", chosen->Menu() != NULL ? chosen->Menu()->IndexOf(chosen) : 0);
+	Window()->PostMessage(&command);
+}
+
+void
+ptvTumbnailView::MouseDown(BPoint where)
+{
+	BWindow* window = Window();
+	if (window == NULL)
+		return;
+	if (!window->IsActive()) {
+		window->Activate();
+		return;
+	}
+	MakeFocus(true);
+	int32 buttons = 0;
+	int32 clicks = 0;
+	if (BMessage* current = window->CurrentMessage()) {
+		current->FindInt32("buttons", &buttons);
+		current->FindInt32("clicks", &clicks);
+	}
+	const uint32 held = static_cast<uint32>(buttons);
+
+	int index = HitTest(where);
+	if (index >= 0) {
+		ptvTumbnailItem* item = EntryAt(index);
+		if (clicks > 1 && (held & B_PRIMARY_MOUSE_BUTTON) != 0 && item == lastClicked) {
+			lastClicked = NULL;
+			if (doubleButtonBehaviour == PTV_BEHAVIOUR_OPEN)
+				OpenEntry(item);
+			return;
+		}
+		lastClicked = item;
+		if (ButtonHas(PTV_BEHAVIOUR_OPEN, held)) {
+			OpenEntry(item);
+			return;
+		}
+		if (ButtonHas(PTV_BEHAVIOUR_MENU, held)) {
+			popUpEntry = item;
+			popUpIndex = index;
+			RunMenu(selection->CountItems() < 2 ? popUpMenus[0] : popUpMenus[1], where);
+			return;
+		}
+		if (ButtonHas(PTV_BEHAVIOUR_DRAG, held)) {
+			BMessage drag(static_cast<uint32>(0));
+			drag.AddRef("refs", &item->ref);
+			BPoint o = CellOrigin(index);
+			DragMessage(&drag, BRect(o.x + 10, o.y + 10, o.x + tumbnailSize + 10, o.y + tumbnailSize + 10),
+				NULL);
+			return;
+		}
+		if (ButtonHas(PTV_BEHAVIOUR_SELECT, held)) {
+			uint32 keys = modifiers();
+			bandSubtract = (keys & B_COMMAND_KEY) != 0;
+			if ((keys & (B_SHIFT_KEY | B_COMMAND_KEY)) == 0 && !selection->IsEmpty()) {
+				selection->MakeEmpty();
+				Invalidate();
+			}
+			if ((keys & B_COMMAND_KEY) != 0)
+				selection->RemoveItem(item);
+			else if (!selection->HasItem(item))
+				selection->AddItem(item);
+			Invalidate();
+		}
+		return;
+	}
+
+	if (ButtonHas(PTV_BEHAVIOUR_MENU, held)) {
+		RunMenu(popUpMenus[2], where);
+		return;
+	}
+	if (ButtonHas(PTV_BEHAVIOUR_SELECT, held)) {
+		uint32 keys = modifiers();
+		bandSubtract = (keys & B_COMMAND_KEY) != 0;
+		if ((keys & (B_SHIFT_KEY | B_COMMAND_KEY)) == 0 && !selection->IsEmpty()) {
+			selection->MakeEmpty();
+			Invalidate();
+		}
+		bandPending = true;
+		bandAnchor = where;
+		SetMouseEventMask(B_POINTER_EVENTS, B_LOCK_WINDOW_FOCUS);
+	}
+}
+
+void
+ptvTumbnailView::StrokeBand()
+{
+	if (band.left < 0)
+		return;
+	// Redraw the band's edges (widened so that the inverted outline is fully repainted).
+	BRect r = band;
+	Invalidate(BRect(r.left - 1, r.top - 1, r.right + 1, r.top + 1));
+	Invalidate(BRect(r.left - 1, r.bottom - 1, r.right + 1, r.bottom + 1));
+	Invalidate(BRect(r.left - 1, r.top - 1, r.left + 1, r.bottom + 1));
+	Invalidate(BRect(r.right - 1, r.top - 1, r.right + 1, r.bottom + 1));
+}
+
+void
+ptvTumbnailView::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
+{
+	if (bandActive) {
+		StrokeBand();
+		band.left = std::min(bandAnchor.x, where.x);
+		band.right = std::max(bandAnchor.x, where.x);
+		band.top = std::min(bandAnchor.y, where.y);
+		band.bottom = std::max(bandAnchor.y, where.y);
+		StrokeBand();
+	}
+	if (bandPending) {
+		BPoint point;
+		uint32 buttons = 0;
+		GetMouse(&point, &buttons, true);
+		if (ButtonHas(PTV_BEHAVIOUR_SELECT, buttons)) {
+			bandActive = true;
+			band = BRect(bandAnchor, bandAnchor);
+		}
+		bandPending = false;
+	}
+}
+
+void
+ptvTumbnailView::MouseUp(BPoint where)
+{
+	bandPending = false;
+	if (!bandActive)
+		return;
+	bandActive = false;
+	StrokeBand();
+	band = BRect(-1, -1, -1, -1);
+	if (where == bandAnchor)
+		return;
+
+	BRect spanned(std::min(bandAnchor.x, where.x), std::min(bandAnchor.y, where.y),
+		std::max(bandAnchor.x, where.x), std::max(bandAnchor.y, where.y));
+	BRect changed;
+	bool anything = false;
+	for (int32 i = 0; i < entries.CountItems(); i++) {
+		BRect box = CellBox(i);
+		if (!box.Intersects(spanned))
+			continue;
+		ptvTumbnailItem* item = EntryAt(i);
+		bool wasSelected = selection->HasItem(item);
+		if (bandSubtract && wasSelected)
+			selection->RemoveItem(item);
+		else if (!bandSubtract && !wasSelected)
+			selection->AddItem(item);
+		else
+			continue;
+		changed = anything ? (changed | box) : box;
+		anything = true;
+	}
+	if (anything)
+		Invalidate(BRect(changed.left - 1, changed.top - 1, changed.right + 2, changed.bottom + 2));
+}

@@ -1,0 +1,155 @@
+// The thumbnail grid: one cell per image of the shown folder, laid out in fixed-size cells whose column
+// count follows the view's width, with its scroll view, status bar, pop-up menus, selection and rubber band.
+//
+// Lives on the main window's thread; other threads lock that window before calling in. Cells are built off
+// the window thread (ShowFolderEaner, on the thumbnail worker or the application thread) and published under
+// the window's lock. The view owns its cells and the thumbnail cache.
+#ifndef PTV_TUMBNAIL_VIEW_H
+#define PTV_TUMBNAIL_VIEW_H
+
+#include <Entry.h>
+#include <Font.h>
+#include <List.h>
+#include <View.h>
+
+#include <atomic>
+
+#include "ptvStatusBar.h"
+#include "ptvTumbnailItem.h"
+
+class BBitmap;
+class BMenu;
+class BPopUpMenu;
+class BWindow;
+class BetterScrollView;
+class ptvTumbnailWorker;
+
+// Command codes posted by the grid (handled by the main window).
+enum {
+	PTV_TUMBNAIL_ADDED = 0x20001,
+	PTV_CMD_SHOW_IMAGE = 0x10012,
+	PTV_CMD_TUMBNAIL_SIZE = 0x10013,
+	PTV_CMD_MOVE_TO_TRASH = 0x10018,
+	PTV_CMD_MOVE_TO = 0x10036,
+	PTV_CMD_COPY_TO = 0x10037,
+	PTV_CMD_ADD_TO_IMAGELIST = 0x10039,
+	PTV_CMD_ADD_ALL_TO_IMAGELIST = 0x10044,
+	PTV_CMD_SEND_EMAIL = 0x10047,
+	PTV_CMD_SHOW_IN_NEW_WINDOW = 0x10051,
+	PTV_CMD_OPEN_WITH_PREFERED = 0x10058
+};
+
+// Mouse button behaviours.
+enum {
+	PTV_BEHAVIOUR_NOTHING = 0,
+	PTV_BEHAVIOUR_OPEN = 1,
+	PTV_BEHAVIOUR_MENU = 2,
+	PTV_BEHAVIOUR_DRAG = 3,
+	PTV_BEHAVIOUR_SELECT = 4
+};
+
+class ptvTumbnailView : public BView {
+public:
+	ptvTumbnailView(BRect frame);
+	virtual ~ptvTumbnailView();
+
+	virtual void MessageReceived(BMessage* message);
+	virtual void Draw(BRect updateRect);
+	virtual void MouseDown(BPoint where);
+	virtual void MouseUp(BPoint where);
+	virtual void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage);
+	virtual void FrameResized(float width, float height);
+
+	BView* Container() const { return container; }
+
+	// The window that publishes cells and receives notifications even while the grid is not attached.
+	void SetMainWindow(BWindow* window) { mainWindow.store(window); }
+
+	// Builds one cell off the window thread and publishes it. With a worker, the cell is dropped unless
+	// run is still that worker's current run when the window's lock is taken.
+	void ShowFolderEaner(BEntry* entry, char* name, entry_ref& ref, node_ref& node,
+		ptvTumbnailWorker* worker = NULL, int32 run = 0);
+	void AddedItem(int index);
+	void UpdateTumbnail(int index, entry_ref* ref, char* name);
+	void RemovedTumbnail(int index);
+	void CleanContents();
+	int FindTumbnailByNode(node_ref& node);
+
+	void SetTumbnailSize(int size);
+	int TumbnailSize() const { return tumbnailSize; }
+	void SetStatusLabel(const char* text);
+	const char* StatusLabel() const;
+	void UpdateScrollbars();
+
+	void SetTumbnailBackgroundColor(rgb_color color) { tumbnailBackground = color; }
+	void SetTumbnailHoverColor(rgb_color color) { tumbnailHover = color; }
+	rgb_color TumbnailBackgroundColor() const { return tumbnailBackground; }
+	rgb_color TumbnailHoverColor() const { return tumbnailHover; }
+
+	void SetLeftMouseButtonBehaviour(int behaviour) { leftButtonBehaviour = behaviour; }
+	void SetMiddleMouseButtonBehaviour(int behaviour) { middleButtonBehaviour = behaviour; }
+	void SetRightMouseButtonBehaviour(int behaviour) { rightButtonBehaviour = behaviour; }
+	void SetDoubleMouseButtonBehaviour(int behaviour) { doubleButtonBehaviour = behaviour; }
+
+	// Geometry: the cell origin of an index, its invalidation rectangle, its box, and the hit test
+	// (the index of the entry whose box holds the point, or -1).
+	BPoint CellOrigin(int index) const;
+	BRect CellRect(int index) const;
+	BRect CellBox(int index) const;
+	int HitTest(BPoint where) const;
+	int Columns() const { return columns; }
+
+	// State read by the main window's commands; all with the window locked.
+	int32 CountEntries() const { return entries.CountItems(); }
+	ptvTumbnailItem* EntryAt(int32 index) const
+		{ return static_cast<ptvTumbnailItem*>(entries.ItemAt(index)); }
+	BList* Selection() const { return selection; }
+	bool IsSelected(ptvTumbnailItem* item) const { return selection->HasItem(item); }
+	ptvTumbnailItem* PopUpEntry() const { return popUpEntry; }
+	int32 PopUpIndex() const { return popUpIndex; }
+	// The three pop-up menus (0 item, 1 selection, 2 empty space) and their "Thumbnail Size" submenus.
+	BPopUpMenu* PopUpMenu(int which) const { return popUpMenus[which]; }
+	BMenu* TumbnailSizeMenu(int which) const { return sizeMenus[which]; }
+	BRect RubberBand() const { return band; }
+
+private:
+	void BuildPopUpMenus();
+	BPopUpMenu* BuildMenu(const char* name, int which);
+	void RunMenu(BPopUpMenu* menu, BPoint where);
+	bool ButtonHas(int behaviour, uint32 buttons) const;
+	void OpenEntry(ptvTumbnailItem* item);
+	void StrokeBand();
+	BWindow* PublishingWindow() const;
+	void ForgetEntry(ptvTumbnailItem* item);
+
+	BList entries;
+	BList* selection;
+	int tumbnailSize;
+	int columns;
+	int lastColumns;
+	BetterScrollView* scrollView;
+	ptvStatusBar* statusBar;
+	ptvStatusBarView* container;
+	rgb_color tumbnailBackground;
+	rgb_color tumbnailHover;
+	rgb_color viewColor;
+	BFont measureFont;
+	std::atomic<BWindow*> mainWindow;
+
+	int32 leftButtonBehaviour;
+	int32 middleButtonBehaviour;
+	int32 rightButtonBehaviour;
+	int32 doubleButtonBehaviour;
+	ptvTumbnailItem* lastClicked;
+	ptvTumbnailItem* popUpEntry;
+	int32 popUpIndex;
+	bool bandPending;
+	bool bandActive;
+	bool bandSubtract;
+	BPoint bandAnchor;
+	BRect band;
+	BPopUpMenu* popUpMenus[3];
+	BMenu* sizeMenus[3];
+};
+
+#endif

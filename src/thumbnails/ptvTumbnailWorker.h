@@ -1,0 +1,51 @@
+// The queue and background thread that turn a folder's entries into thumbnail-grid cells, one request after
+// another and in the order posted. A thread exists only while there is work ("TumbnailWorker").
+//
+// The queue, the thread id and the run number are guarded by the worker's own lock. Callers of PostData and
+// Stop hold the main window's lock; the worker thread takes the window's lock only to publish a cell, after
+// checking that its run is still the current one. Lock order: main window, then this worker.
+#ifndef PTV_TUMBNAIL_WORKER_H
+#define PTV_TUMBNAIL_WORKER_H
+
+#include <List.h>
+#include <Locker.h>
+#include <OS.h>
+
+#include <vector>
+
+class BMessage;
+class ptvTumbnailView;
+
+// The request message: what 0x20006, "_ref" (entry_ref), "_name" (string), "_dev" (int32), "_ino" (int64).
+enum { PTV_TUMBNAIL_REQUEST = 0x20006 };
+
+class ptvTumbnailWorker {
+public:
+	ptvTumbnailWorker(ptvTumbnailView* view);
+	// Stops the run and waits until every thread it started has ended, so none outlives the view.
+	~ptvTumbnailWorker();
+
+	// Takes ownership of request and queues it; starts a thread when none runs.
+	void PostData(BMessage* request);
+	// Ends the current run without waiting: the queue is emptied, and a thread of the stopped run discards
+	// what it was building and ends at its next check without touching the queue or the view.
+	void Stop();
+
+	static int32 doWork(void* worker);
+
+	// True while run is the worker's current run (the thread that serves it may still publish).
+	bool IsCurrent(int32 run);
+	int32 CountQueued();
+
+private:
+	struct Launch;
+
+	ptvTumbnailView* view;
+	thread_id thread;
+	BList* queue;
+	BLocker lock;
+	int32 run;
+	std::vector<thread_id> started;
+};
+
+#endif
