@@ -23,6 +23,9 @@
 
 namespace {
 
+// The list keeps its container itself (Container()); the constructor only needs somewhere to hand it back.
+CLVContainerView* sContainer = NULL;
+
 const int kMaxLinkDepth = 16;
 
 std::string
@@ -191,7 +194,7 @@ ptvFileListItem::ColumnWidthChanged(int32 column, float width, ColumnListView* v
 
 ptvFileListView::ptvFileListView()
 	:
-	ColumnListView(BRect(0, 0, 200, 200), &container, NULL, B_FOLLOW_ALL_SIDES,
+	ColumnListView(BRect(0, 0, 200, 200), &sContainer, NULL, B_FOLLOW_ALL_SIDES,
 		B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE, B_SINGLE_SELECTION_LIST, false, true, true, true,
 		B_NO_BORDER, be_plain_font),
 	sortKey(1),

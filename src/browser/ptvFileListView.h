@@ -55,7 +55,6 @@ public:
 	virtual void SetSortKey(int32 column);
 	virtual void SetSortMode(int32 column, CLVSortMode mode);
 
-	BView* Container() const { return container; }
 
 	// Adds a row for entry when it belongs in the list. The window must be locked.
 	void ShowFolderEaner(BEntry* entry, char* name, node_ref& node);
@@ -85,7 +84,6 @@ public:
 	bool showColumn[4];
 
 private:
-	CLVContainerView* container;
 	CLVColumn* columns[5];
 	int32 sortKey;
 	bool descending;

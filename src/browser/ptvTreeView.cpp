@@ -23,6 +23,9 @@
 
 namespace {
 
+// The list keeps its container itself (Container()); the constructor only needs somewhere to hand it back.
+CLVContainerView* sContainer = NULL;
+
 bool
 SameFolder(const entry_ref& a, const entry_ref& b)
 {
@@ -98,7 +101,7 @@ ptvTreeItem::DrawItemColumn(BView* owner, BRect rect, int32 column, bool complet
 
 ptvTreeView::ptvTreeView()
 	:
-	ColumnListView(BRect(0, 0, 300, 200), &container, NULL, B_FOLLOW_ALL_SIDES,
+	ColumnListView(BRect(0, 0, 300, 200), &sContainer, NULL, B_FOLLOW_ALL_SIDES,
 		B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE, B_SINGLE_SELECTION_LIST, true, false, true, true,
 		B_NO_BORDER, be_plain_font),
 	expandThreads(new BList(20))

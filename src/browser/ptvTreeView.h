@@ -46,7 +46,6 @@ public:
 	// Opens the tree down to ref's folder and selects it. The caller holds the window's lock.
 	void GoTo(entry_ref& ref);
 
-	BView* Container() const { return container; }
 	ptvTreeItem* RowAt(int32 index) const;
 	int32 CountRunningExpansions();
 
@@ -59,7 +58,6 @@ private:
 	void ReadChildren(ptvTreeItem* row, bool lockEach);
 	bool LockForThread();
 
-	CLVContainerView* container;
 	BList* expandThreads;
 	CLVColumn* nameColumn;
 };

@@ -12,6 +12,7 @@
 #include "TumbnailCache.h"
 
 #include <Alert.h>
+#include <CLVContainerView.h>
 #include <Application.h>
 #include <Autolock.h>
 #include <FindDirectory.h>
