@@ -3,6 +3,7 @@
 #include "ptvBrowserSettings.h"
 #include "ptvTumbnailItem.h"
 
+#include <Message.h>
 #include <Bitmap.h>
 #include <FindDirectory.h>
 #include <Font.h>

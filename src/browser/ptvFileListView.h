@@ -74,7 +74,7 @@ public:
 	void ShowColumn(int n, bool shown);
 	CLVColumn* ColumnNumber(int index) const { return columns[index]; }
 	int32 SortKey() const { return sortKey; }
-	bool Descending() const { return descending; }
+	bool IsDescending() const { return descending; }
 
 	static int TypeCompare(const CLVListItem* a, const CLVListItem* b, int32 column);
 

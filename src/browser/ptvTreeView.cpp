@@ -1,5 +1,6 @@
 #include "ptvTreeView.h"
 
+#include <Message.h>
 #include <Autolock.h>
 #include <Bitmap.h>
 #include <CLVColumn.h>

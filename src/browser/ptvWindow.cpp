@@ -11,10 +11,12 @@
 #include "ptvTumbnailWorker.h"
 #include "TumbnailCache.h"
 
+#include <Message.h>
 #include <Alert.h>
 #include <CLVContainerView.h>
 #include <Application.h>
 #include <Autolock.h>
+#include <FilePanel.h>
 #include <FindDirectory.h>
 #include <InterfaceDefs.h>
 #include <Menu.h>

@@ -5,6 +5,7 @@
 #include "ptvBrowserSettings.h"
 #include "ptvTumbnailView.h"
 
+#include <Message.h>
 #include <Alert.h>
 #include <Entry.h>
 #include <FilePanel.h>

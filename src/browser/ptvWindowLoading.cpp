@@ -8,6 +8,7 @@
 #include "ptvTumbnailView.h"
 #include "ptvTumbnailWorker.h"
 
+#include <Message.h>
 #include <Application.h>
 #include <Autolock.h>
 #include <Directory.h>

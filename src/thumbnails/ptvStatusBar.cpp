@@ -1,5 +1,7 @@
 #include "ptvStatusBar.h"
 
+#include <AppDefs.h>
+#include <Message.h>
 #include <Colors.h>
 #include <Font.h>
 #include <Window.h>
