@@ -2,6 +2,7 @@
 
 #include "ptvBrowserSettings.h"
 #include "ptvTumbnailItem.h"
+#include "ptvWindow.h"
 
 #include <Message.h>
 #include <Bitmap.h>
@@ -231,6 +232,21 @@ ptvFileListView::ptvFileListView()
 ptvFileListView::~ptvFileListView()
 {
 	CleanListContent();
+}
+
+void
+ptvFileListView::KeyDown(const char* bytes, int32 numBytes)
+{
+	// The main window navigates the list (its rules differ from the list's own).
+	ptvWindow* window = dynamic_cast<ptvWindow*>(Window());
+	if (window == NULL || numBytes < 1) {
+		ColumnListView::KeyDown(bytes, numBytes);
+		return;
+	}
+	int32 rawChar = static_cast<uint8>(bytes[0]);
+	if (BMessage* current = window->CurrentMessage())
+		current->FindInt32("raw_char", &rawChar);
+	window->FileListKeyDown(rawChar);
 }
 
 void

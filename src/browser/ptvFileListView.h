@@ -50,6 +50,7 @@ public:
 	ptvFileListView();
 	virtual ~ptvFileListView();
 
+	virtual void KeyDown(const char* bytes, int32 numBytes);
 	virtual void MessageReceived(BMessage* message);
 	virtual void ColumnWidthChanged(int32 column, float width);
 	virtual void SetSortKey(int32 column);

@@ -309,6 +309,16 @@ ptvWindow::DispatchMessage(BMessage* message, BHandler* handler)
 		MessageReceived(message);
 		return;
 	}
+	// Keys without a view that wants them (no focus, or the splitter, which hands keys on to the window)
+	// navigate the file list.
+	if (message->what == B_KEY_DOWN && (CurrentFocus() == NULL || CurrentFocus() == splitPane)) {
+		int32 modifierKeys = 0;
+		message->FindInt32("modifiers", &modifierKeys);
+		if ((modifierKeys & B_COMMAND_KEY) == 0) {
+			MessageReceived(message);
+			return;
+		}
+	}
 	BWindow::DispatchMessage(message, handler);
 }
 

@@ -355,44 +355,49 @@ ptvWindow::DirLooper(void* data)
 void
 ptvWindow::EntryWasCreated(entry_ref* ref, node_ref* node)
 {
-	if (ref == NULL || !Lock())
+	if (ref == NULL || ref->name == NULL || !Lock())
 		return;
-	entry_ref shown = fileListView->currentFolder;
-	bool grid = showTumbnailView;
-	bool list = showFolderView;
-	Unlock();
-
-	BDirectory folder(&shown);
+	BDirectory folder(&fileListView->currentFolder);
 	node_ref folderNode;
 	folder.GetNodeRef(&folderNode);
 	if (node != NULL) {
-		if (ref->directory != folderNode.node)
+		if (ref->directory != folderNode.node) {
+			Unlock();
 			return;
+		}
 		watch_node(node, B_WATCH_ALL, be_app_messenger);
 	}
 
-	// A reference made from a notification names the entry by inode; inside the shown folder it is found
-	// by name there.
-	entry_ref resolved = *ref;
+	// A reference made from a notification names its folder by inode; in the shown folder the entry is
+	// found by name there.
 	BEntry entry;
 	if (ref->directory == folderNode.node && folder.InitCheck() == B_OK)
 		entry.SetTo(&folder, ref->name, false);
 	else
 		entry.SetTo(ref, false);
+	entry_ref resolved = *ref;
 	entry.GetRef(&resolved);
-	node_ref entryNode = node != NULL ? *node : node_ref();
-	if (node == NULL) {
+	node_ref entryNode;
+	if (node != NULL)
+		entryNode = *node;
+	else {
 		BNode n(&entry);
 		n.GetNodeRef(&entryNode);
 	}
 
-	if (grid)
-		tumbnailView->ShowFolderEaner(&entry, ref->name, resolved, entryNode);
-	if (list && Lock()) {
-		if (showFolderView)
-			fileListView->ShowFolderEaner(&entry, ref->name, entryNode);
-		Unlock();
+	if (showTumbnailView) {
+		// The cell is built by the worker, after what it is already doing, so that decoding never happens
+		// on the application thread and a folder switch drops it with the rest.
+		BMessage* request = new BMessage(PTV_TUMBNAIL_REQUEST);
+		request->AddRef("_ref", &resolved);
+		request->AddString("_name", ref->name);
+		request->AddInt32("_dev", entryNode.device);
+		request->AddInt64("_ino", entryNode.node);
+		tumbnailWorker->PostData(request);
 	}
+	if (showFolderView)
+		fileListView->ShowFolderEaner(&entry, ref->name, entryNode);
+	Unlock();
 }
 
 void

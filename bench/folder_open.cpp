@@ -1,0 +1,255 @@
+// Opening folders in the real main window: how long the window's lock is held while a large folder loads,
+// how fast a folder of large photos with cached thumbnails shows them all, and what a grid of 2,000
+// thumbnails costs in memory. Uses real photos (the wallpapers of /usr/share/wallpapers) in a private home.
+//
+//   bench_folder_open [WORK_DIR]      (QT_QPA_PLATFORM=offscreen; the photos are made on the first run)
+#include "ptvApplication.h"
+#include "ptvFileListView.h"
+#include "ptvTumbnailView.h"
+#include "ptvWindow.h"
+
+#include <Application.h>
+#include <Entry.h>
+#include <OS.h>
+#include <Window.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string sWork;
+std::atomic<bool> sProbing(false);
+std::atomic<bigtime_t> sLongestWait(0);
+std::atomic<int64> sProbes(0);
+
+double
+Seconds(bigtime_t t)
+{
+	return t / 1e6;
+}
+
+long
+ResidentKB()
+{
+	std::ifstream status("/proc/self/status");
+	std::string line;
+	while (std::getline(status, line)) {
+		if (line.rfind("VmRSS:", 0) == 0)
+			return atol(line.c_str() + 6);
+	}
+	return 0;
+}
+
+// Copies of real photos. "small" ones are the wallpapers reduced to 1024 pixels (decoding 2,000 full-size
+// photos would take minutes); "large" ones are the wallpapers as shipped (up to 5120 x 2880).
+void
+MakePhotos(const std::string& folder, int count, bool large)
+{
+	if (fs::exists(folder) && std::distance(fs::directory_iterator(folder), fs::directory_iterator()) >= count)
+		return;
+	fs::create_directories(folder);
+	std::vector<std::string> sources;
+	for (auto& entry : fs::recursive_directory_iterator("/usr/share/wallpapers")) {
+		std::string path = entry.path().string();
+		if (entry.is_regular_file() && path.find("/images") != std::string::npos
+			&& path.size() > 4 && path.substr(path.size() - 4) == ".jpg")
+			sources.push_back(path);
+	}
+	std::sort(sources.begin(), sources.end());
+	if (sources.empty()) {
+		fprintf(stderr, "no photos in /usr/share/wallpapers (install plasma-workspace-wallpapers)\n");
+		exit(1);
+	}
+	std::vector<std::string> prepared;
+	if (large)
+		prepared = sources;
+	else {
+		std::string reduced = sWork + "/reduced";
+		fs::create_directories(reduced);
+		for (size_t i = 0; i < sources.size(); i++) {
+			std::string out = reduced + "/r" + std::to_string(i) + ".jpg";
+			if (!fs::exists(out)) {
+				std::string command = "convert '" + sources[i] + "' -resize 1024x1024 -quality 85 '" + out + "'";
+				if (system(command.c_str()) != 0)
+					continue;
+			}
+			prepared.push_back(out);
+		}
+	}
+	for (int i = 0; i < count; i++) {
+		std::string target = folder + "/photo_" + std::to_string(i + 1) + ".jpg";
+		if (!fs::exists(target))
+			fs::copy_file(prepared[i % prepared.size()], target);
+	}
+}
+
+bool
+WaitFor(const std::function<bool()>& condition, double seconds)
+{
+	bigtime_t deadline = system_time() + static_cast<bigtime_t>(seconds * 1e6);
+	while (system_time() < deadline) {
+		if (condition())
+			return true;
+		snooze(2000);
+	}
+	return false;
+}
+
+template<typename T>
+T
+Locked(ptvWindow* window, const std::function<T()>& read)
+{
+	window->Lock();
+	T value = read();
+	window->Unlock();
+	return value;
+}
+
+void
+Open(ptvWindow* window, const std::string& folder)
+{
+	window->Lock();
+	BEntry entry(folder.c_str());
+	window->onInvoke(window, &entry);
+	window->Unlock();
+}
+
+// Measures how long a thread has to wait for the window's lock, which bounds how long anyone held it.
+void
+Probe(ptvWindow* window)
+{
+	while (sProbing) {
+		bigtime_t start = system_time();
+		window->Lock();
+		bigtime_t waited = system_time() - start;
+		window->Unlock();
+		sProbes++;
+		bigtime_t longest = sLongestWait.load();
+		while (waited > longest && !sLongestWait.compare_exchange_weak(longest, waited)) {
+		}
+		snooze(500);
+	}
+}
+
+void
+Run(ptvWindow* window)
+{
+	const std::string list2000 = sWork + "/list2000";
+	const std::string cached500 = sWork + "/cached500";
+	printf("preparing photos in %s ...\n", sWork.c_str());
+	fflush(stdout);
+	MakePhotos(list2000, 2000, false);
+	MakePhotos(cached500, 500, true);
+
+	// 1. A folder of 2,000 photos into the file list, with a thread probing the window's lock.
+	if (Locked<bool>(window, [&] { return window->ShowsTumbnails(); }))
+		window->PostMessage(PTV_CMD_SHOW_FOLDER_VIEW);
+	WaitFor([&] { return !Locked<bool>(window, [&] { return window->ShowsTumbnails(); }); }, 10);
+	WaitFor([&] { return !Locked<bool>(window, [&] { return window->IsLoading(); }); }, 60);
+
+	sProbing = true;
+	std::thread probe(Probe, window);
+	bigtime_t start = system_time();
+	Open(window, list2000);
+	bigtime_t firstRow = 0;
+	WaitFor([&] {
+		int32 rows = Locked<int32>(window, [&] { return window->fileListView->CountItems(); });
+		if (rows > 0 && firstRow == 0)
+			firstRow = system_time() - start;
+		return rows >= 2000 && !Locked<bool>(window, [&] { return window->IsLoading(); });
+	}, 120);
+	bigtime_t listTime = system_time() - start;
+	sProbing = false;
+	probe.join();
+	int32 rows = Locked<int32>(window, [&] { return window->fileListView->CountItems(); });
+	printf("file list, 2000 photos: %d rows in %.3f s, first row after %.3f s\n", rows, Seconds(listTime),
+		Seconds(firstRow));
+	printf("  longest wait for the window's lock: %.2f ms over %lld probes (goal < 20 ms)\n",
+		sLongestWait.load() / 1000.0, static_cast<long long>(sProbes.load()));
+
+	// 2. 500 large photos in the grid: a first visit decodes and caches, the second reads the cache.
+	window->PostMessage(PTV_CMD_SHOW_TUMBNAILS);
+	WaitFor([&] { return Locked<bool>(window, [&] { return window->ShowsTumbnails(); }); }, 10);
+	auto gridCount = [&] { return Locked<int32>(window, [&] { return window->tumbnailView->CountEntries(); }); };
+	auto shown = [&](const char* text) {
+		return Locked<bool>(window, [&] {
+			const char* label = window->tumbnailView->StatusLabel();
+			return label != NULL && strcmp(label, text) == 0;
+		});
+	};
+	start = system_time();
+	Open(window, cached500);
+	WaitFor([&] { return gridCount() >= 500 && shown("500 images"); }, 900);
+	printf("grid, 500 large photos, first visit (decoding): %.2f s\n", Seconds(system_time() - start));
+
+	Open(window, sWork);
+	WaitFor([&] { return !Locked<bool>(window, [&] { return window->IsLoading(); }); }, 30);
+	start = system_time();
+	Open(window, cached500);
+	bool complete = WaitFor([&] { return gridCount() >= 500 && shown("500 images"); }, 60);
+	printf("grid, 500 large photos, cached: %s in %.3f s (goal < 1 s)\n", complete ? "all shown" : "NOT all",
+		Seconds(system_time() - start));
+
+	// 3. Memory of a grid of 2,000 thumbnails at 100 pixels.
+	long before = ResidentKB();
+	start = system_time();
+	Open(window, list2000);
+	WaitFor([&] { return gridCount() >= 2000 && shown("2000 images"); }, 900);
+	long after = ResidentKB();
+	printf("grid, 2000 thumbnails at 100 px: %d shown in %.1f s; resident %.1f MB (%.1f MB before; goal < 150 MB)\n",
+		gridCount(), Seconds(system_time() - start), after / 1024.0, before / 1024.0);
+	fflush(stdout);
+}
+
+}	// namespace
+
+int
+main(int argc, char** argv)
+{
+	sWork = argc > 1 ? argv[1] : "/tmp/pictavo-bench-folder-open";
+	fs::create_directories(sWork + "/home/.config");
+	fs::create_directories(sWork + "/home/.local/share");
+	setenv("HOME", (sWork + "/home").c_str(), 1);
+	setenv("XDG_CONFIG_HOME", (sWork + "/home/.config").c_str(), 1);
+	setenv("XDG_DATA_HOME", (sWork + "/home/.local/share").c_str(), 1);
+	setenv("XDG_CACHE_HOME", (sWork + "/home/.cache").c_str(), 1);
+	// Each run starts from the defaults (thumbnails, the home folder).
+	fs::remove(sWork + "/home/.config/Pictavo");
+	if (getenv("QT_QPA_PLATFORM") == NULL)
+		setenv("QT_QPA_PLATFORM", "offscreen", 1);
+
+	ptvApplication* app = new ptvApplication();
+	std::thread control([] {
+		ptvWindow* window = NULL;
+		WaitFor([&] {
+			for (int32 i = 0; be_app != NULL && i < be_app->CountWindows(); i++) {
+				if ((window = dynamic_cast<ptvWindow*>(be_app->WindowAt(i))) != NULL)
+					return true;
+			}
+			return false;
+		}, 30);
+		if (window != NULL)
+			Run(window);
+		else
+			fprintf(stderr, "no main window\n");
+		be_app->PostMessage(B_QUIT_REQUESTED);
+	});
+	app->Run();
+	control.join();
+	delete app;
+	return 0;
+}
