@@ -1,0 +1,32 @@
+// The header row of a ColumnListView: draws the column labels and sort marks, turns a click on a sortable
+// label into a sort key change and a drag of a column's right edge into a width change. It scrolls
+// horizontally with the list. Lives in the list's container, on the window's thread.
+#ifndef _CLV_COLUMN_LABEL_VIEW_H
+#define _CLV_COLUMN_LABEL_VIEW_H
+
+#include <View.h>
+
+class ColumnListView;
+
+class CLVColumnLabelView : public BView {
+public:
+	CLVColumnLabelView(BRect frame, ColumnListView* list, const BFont* font);
+	virtual ~CLVColumnLabelView();
+
+	virtual void Draw(BRect updateRect);
+	virtual void MouseDown(BPoint where);
+	virtual void MouseUp(BPoint where);
+	virtual void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage);
+
+	// The height the header wants: none when no column has a label.
+	float PreferredHeight() const;
+
+private:
+	ColumnListView* fList;
+	float fAscent;
+	float fTextHeight;
+	int32 fResizeColumn;
+	float fGrabOffset;
+};
+
+#endif
