@@ -83,12 +83,15 @@ status_t BFile::SetTo(const char* path, uint32 openMode)
 		return fCStatus = B_IS_A_DIRECTORY;
 	}
 	if (status == B_OK) {
-		// A node opened only by O_PATH (unreadable) is no file to read or write.
+		// A node opened only by O_PATH (unreadable) is no file to read or write; a FIFO read through a
+		// BFile blocks as a stream should.
 		int flags = fcntl(fFd, F_GETFL);
 		if (flags >= 0 && (flags & O_PATH) != 0) {
 			_Close();
 			return fCStatus = B_PERMISSION_DENIED;
 		}
+		if (flags >= 0 && (flags & O_NONBLOCK) != 0)
+			fcntl(fFd, F_SETFL, flags & ~O_NONBLOCK);
 	}
 	return status;
 }

@@ -88,30 +88,31 @@ status_t BNode::_Open(const char* path, int flags, bool traverse)
 	_Close();
 	if (path == nullptr)
 		return fCStatus = B_BAD_VALUE;
-	std::string normalized;
-	status_t status = NormalizeEntryPath(path, traverse, &normalized);
-	if (status != B_OK)
-		return fCStatus = status;
-	// Non-blocking, so that opening a FIFO or a device for its attributes never waits.
+	if (path[0] == '\0')
+		return fCStatus = B_ENTRY_NOT_FOUND;
+	// Non-blocking, so that opening a FIFO or a device for its attributes never waits (BFile clears it again).
 	int openFlags = flags | O_CLOEXEC | O_NOCTTY;
 	if ((flags & O_ACCMODE) == O_RDONLY && (flags & O_CREAT) == 0)
 		openFlags |= O_NONBLOCK;
 	if (!traverse)
 		openFlags |= O_NOFOLLOW;
-	int fd = open(normalized.c_str(), openFlags, 0666);
+	int fd = open(path, openFlags, 0666);
 	if (fd < 0 && (errno == EACCES || errno == ELOOP) && (flags & (O_ACCMODE | O_CREAT | O_TRUNC)) == O_RDONLY) {
 		// Unreadable nodes and links themselves still have a stat and attributes.
-		fd = open(normalized.c_str(), O_PATH | O_CLOEXEC | (traverse ? 0 : O_NOFOLLOW));
+		fd = open(path, O_PATH | O_CLOEXEC | (traverse ? 0 : O_NOFOLLOW));
 	}
 	if (fd < 0)
 		return fCStatus = status_for_errno(errno);
-	if ((openFlags & O_NONBLOCK) != 0 && fcntl(fd, F_GETFL) >= 0)
-		fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 	fFd = fd;
+	fCStatus = B_OK;
+	// Folders are remembered for references built later from bare numbers; files need no path.
 	struct stat st;
-	if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
-		RememberFolder(st.st_dev, st.st_ino, normalized);
-	return fCStatus = B_OK;
+	if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+		std::string normalized;
+		if (NormalizeEntryPath(path, traverse, &normalized) == B_OK)
+			RememberFolder(st.st_dev, st.st_ino, normalized);
+	}
+	return B_OK;
 }
 
 status_t BNode::_OpenRef(const entry_ref* ref, int flags, bool traverse)

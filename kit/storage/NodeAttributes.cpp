@@ -143,26 +143,38 @@ void Notify(int fd, const char* name)
 		NotifyAttributeChanged(st.st_dev, st.st_ino, name);
 }
 
-// Reads the raw extended attribute, in a stack buffer when it fits.
+// Reads the raw extended attribute: in a stack buffer when it fits, else in a per-thread buffer sized for
+// what the caller asked, so that a large value costs one call.
 struct RawValue {
 	uint8 stack[4096 + kAttrHeaderSize];
-	std::vector<uint8> heap;
 	const uint8* data = nullptr;
 	ssize_t length = -1;
 	int error = 0;
 
-	void Read(int fd, const char* name)
+	void Read(int fd, const char* name, size_t wanted = 0)
 	{
-		length = GetXattr(fd, name, stack, sizeof(stack));
-		if (length >= 0) {
-			data = stack;
-			return;
+		thread_local std::vector<uint8> heap;
+		if (wanted + kAttrHeaderSize + 1 > sizeof(stack) && wanted <= kMaxNativeValue) {
+			if (heap.size() < wanted + kAttrHeaderSize + 1)
+				heap.resize(wanted + kAttrHeaderSize + 1);
+			length = GetXattr(fd, name, heap.data(), heap.size());
+			if (length >= 0) {
+				data = heap.data();
+				return;
+			}
+		} else {
+			length = GetXattr(fd, name, stack, sizeof(stack));
+			if (length >= 0) {
+				data = stack;
+				return;
+			}
 		}
 		for (int attempt = 0; attempt < 4 && errno == ERANGE; attempt++) {
 			ssize_t size = GetXattr(fd, name, nullptr, 0);
 			if (size < 0)
 				break;
-			heap.resize(static_cast<size_t>(size) + 1);
+			if (heap.size() < static_cast<size_t>(size) + 1)
+				heap.resize(static_cast<size_t>(size) + 1);
 			length = GetXattr(fd, name, heap.data(), heap.size());
 			if (length >= 0) {
 				data = heap.data();
@@ -186,7 +198,7 @@ ssize_t BNode::ReadAttr(const char* name, type_code type, off_t offset, void* bu
 	if (offset < 0 || (buffer == nullptr && length > 0))
 		return B_BAD_VALUE;
 	RawValue raw;
-	raw.Read(fFd, xname);
+	raw.Read(fFd, xname, static_cast<size_t>(offset) + length);
 	if (raw.length < 0 && raw.error != ENODATA && !IsUnsupported(raw.error))
 		return status_for_errno(raw.error);
 	uint64 token = 0;
