@@ -70,9 +70,9 @@ void BBitmap::_Allocate(BRect bounds, uint32 flags, color_space space, int32 byt
 	fSpace = space;
 	fFlags = flags;
 	int32 bits = pixel_format::BitsPerPixel(space);
-	// Bounds are inclusive; round like the drawing code so that (0, 0, 99.6, 49) has 101 columns.
-	int64 width = static_cast<int64>(floorf(bounds.right + 0.5f)) - static_cast<int64>(floorf(bounds.left + 0.5f)) + 1;
-	int64 height = static_cast<int64>(floorf(bounds.bottom + 0.5f)) - static_cast<int64>(floorf(bounds.top + 0.5f)) + 1;
+	// Bounds are inclusive and fractional extents round up, as on the platform: (0, 0, 99, 74.2) is 100 x 76.
+	int64 width = static_cast<int64>(ceilf(bounds.right - bounds.left)) + 1;
+	int64 height = static_cast<int64>(ceilf(bounds.bottom - bounds.top)) + 1;
 	if (bits == 0) {
 		fInitStatus = B_BAD_VALUE;
 		return;
@@ -142,7 +142,7 @@ status_t BBitmap::InitCheck() const
 
 int32 BBitmap::_Width() const
 {
-	return static_cast<int32>(floorf(fBounds.right + 0.5f)) - static_cast<int32>(floorf(fBounds.left + 0.5f)) + 1;
+	return static_cast<int32>(ceilf(fBounds.right - fBounds.left)) + 1;
 }
 
 bool BBitmap::IsValid() const
