@@ -17,6 +17,8 @@ public:
 typedef DisplayHost* (*display_host_factory)();
 
 void set_display_host_factory(display_host_factory factory);
+// The factory registered last (NULL when none); tests save and restore it around their own.
+display_host_factory registered_display_host_factory();
 // The host of the running application, or NULL (no interface kit, or no BApplication yet).
 DisplayHost* current_display_host();
 

@@ -3,6 +3,7 @@
 #ifndef _HANDLER_H
 #define _HANDLER_H
 
+#include <Message.h>
 #include <SupportDefs.h>
 
 class BLooper;

@@ -224,11 +224,12 @@ public:
 	void _ClearDelivery();
 
 	class Private;
+	// Kit-private: the field store (app/private/MessageFields.h).
+	struct Field;
+	struct Fields;
 
 private:
 	friend class Private;
-	struct Field;
-	struct Fields;
 
 	std::unique_ptr<Fields> fFields;
 	std::unique_ptr<Delivery> fDelivery;

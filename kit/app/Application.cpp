@@ -1,0 +1,362 @@
+// BApplication: the application looper, its launch messages, quitting every window, and the display host.
+#include <Application.h>
+
+#include <app/private/LaunchRefs.h>
+#include <app/private/LooperPrivate.h>
+
+#include <DisplayHost.h>
+#include <Roster.h>
+#include <WindowRegistry.h>
+
+#include <limits.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+BApplication* be_app = nullptr;
+BMessenger be_app_messenger;
+
+
+namespace {
+
+std::mutex sAppMutex;
+DisplayHost* sDisplayHost = nullptr;
+
+std::string LooperNameFor(const char* signature)
+{
+	// The thread shows in ps -L by the signature's last part ("x-wnd.Pictavo").
+	if (signature == nullptr)
+		return "application";
+	const char* slash = strrchr(signature, '/');
+	return slash != nullptr && slash[1] != '\0' ? slash + 1 : signature;
+}
+
+bool ValidSignature(const char* signature)
+{
+	return signature != nullptr && strncasecmp(signature, "application/", 12) == 0 && signature[12] != '\0'
+		&& strlen(signature) < B_MIME_TYPE_LENGTH;
+}
+
+}
+
+DisplayHost* application_display_host()
+{
+	std::lock_guard<std::mutex> guard(sAppMutex);
+	return sDisplayHost;
+}
+
+struct BApplication::AppData {
+	std::string signature;
+	status_t initStatus = B_OK;
+	std::unique_ptr<DisplayHost> host;
+	bool launching = true;
+	bool cursorHidden = false;
+
+	// The pulse thread posts B_PULSE at the set rate while the application runs.
+	std::mutex pulseMutex;
+	std::condition_variable pulseChanged;
+	bigtime_t pulseRate = 0;
+	bool pulseStop = false;
+	std::thread pulseThread;
+};
+
+BApplication::BApplication(const char* signature) : BApplication(signature, nullptr) {}
+
+BApplication::BApplication(const char* signature, status_t* error)
+	: BLooper(LooperNameFor(signature).c_str()), fAppData(new AppData)
+{
+	fAppData->signature = signature != nullptr ? signature : "";
+	if (!ValidSignature(signature))
+		fAppData->initStatus = B_BAD_VALUE;
+	BLooper::Private::SetDeleteOnQuit(this, false);
+	{
+		std::lock_guard<std::mutex> guard(sAppMutex);
+		if (be_app != nullptr)
+			fAppData->initStatus = B_ALREADY_RUNNING;
+	}
+	if (fAppData->initStatus == B_ALREADY_RUNNING) {
+		if (error != nullptr)
+			*error = fAppData->initStatus;
+		return;
+	}
+	be_app = this;
+	be_app_messenger = BMessenger(this);
+
+	if (display_host_factory factory = registered_display_host_factory()) {
+		fAppData->host.reset(factory());
+		std::lock_guard<std::mutex> guard(sAppMutex);
+		sDisplayHost = fAppData->host.get();
+	}
+	// When the application's loop ends, the display host on the main thread must stop too.
+	BLooper::Private::SetLoopEndHook(this, [this] {
+		if (fAppData->host)
+			fAppData->host->Quit();
+	});
+	if (error != nullptr)
+		*error = fAppData->initStatus;
+}
+
+BApplication::~BApplication()
+{
+	{
+		std::lock_guard<std::mutex> guard(fAppData->pulseMutex);
+		fAppData->pulseStop = true;
+	}
+	fAppData->pulseChanged.notify_all();
+	if (fAppData->pulseThread.joinable())
+		fAppData->pulseThread.join();
+	if (be_app == this) {
+		{
+			std::lock_guard<std::mutex> guard(sAppMutex);
+			sDisplayHost = nullptr;
+		}
+		fAppData->host.reset();
+		be_app = nullptr;
+		be_app_messenger = BMessenger();
+	}
+	delete fAppData;
+}
+
+status_t BApplication::InitCheck() const
+{
+	return fAppData->initStatus;
+}
+
+const char* BApplication::Signature() const
+{
+	return fAppData->signature.c_str();
+}
+
+// #pragma mark - running
+
+namespace {
+
+// The launch messages: refs for every argument that names an existing entry (as a file manager hands
+// them over), and the raw arguments when some are not paths.
+void PostLaunchMessages(BApplication* app)
+{
+	std::vector<std::string> arguments = process_arguments();
+	if (arguments.size() <= 1)
+		return;
+	BMessage refs(B_REFS_RECEIVED);
+	bool otherArguments = false;
+	for (size_t i = 1; i < arguments.size(); i++) {
+		entry_ref ref;
+		if (ref_for_launch_path(arguments[i].c_str(), &ref) == B_OK)
+			refs.AddRef("refs", &ref);
+		else
+			otherArguments = true;
+	}
+	if (!refs.IsEmpty())
+		app->PostMessage(&refs);
+	if (otherArguments) {
+		BMessage argv(B_ARGV_RECEIVED);
+		argv.AddInt32("argc", static_cast<int32>(arguments.size()));
+		for (const std::string& argument : arguments)
+			argv.AddString("argv", argument.c_str());
+		char cwd[PATH_MAX];
+		if (getcwd(cwd, sizeof(cwd)) != nullptr)
+			argv.AddString("cwd", cwd);
+		app->PostMessage(&argv);
+	}
+}
+
+}
+
+thread_id BApplication::Run()
+{
+	if (fAppData->initStatus != B_OK)
+		return fAppData->initStatus;
+	// Quit() before Run(): nothing to run.
+	if (BLooper::Private::IsQuitting(this))
+		return B_OK;
+	PostLaunchMessages(this);
+	PostMessage(B_READY_TO_RUN);
+	thread_id thread = BLooper::Run();
+	if (thread < 0)
+		return thread;
+	{
+		std::lock_guard<std::mutex> guard(fAppData->pulseMutex);
+		if (!fAppData->pulseThread.joinable())
+			fAppData->pulseThread = std::thread([this] {
+				std::unique_lock<std::mutex> guard(fAppData->pulseMutex);
+				while (!fAppData->pulseStop) {
+					if (fAppData->pulseRate <= 0) {
+						fAppData->pulseChanged.wait(guard);
+						continue;
+					}
+					bigtime_t rate = fAppData->pulseRate;
+					if (!fAppData->pulseChanged.wait_for(guard, std::chrono::microseconds(rate),
+							[&] { return fAppData->pulseStop || fAppData->pulseRate != rate; })) {
+						guard.unlock();
+						be_app_messenger.SendMessage(B_PULSE);
+						guard.lock();
+					}
+				}
+			});
+	}
+	if (fAppData->host)
+		fAppData->host->Run();
+	status_t ignored;
+	wait_for_thread(thread, &ignored);
+	{
+		std::lock_guard<std::mutex> guard(fAppData->pulseMutex);
+		fAppData->pulseStop = true;
+	}
+	fAppData->pulseChanged.notify_all();
+	if (fAppData->pulseThread.joinable())
+		fAppData->pulseThread.join();
+	return thread;
+}
+
+void BApplication::Quit()
+{
+	BLooper::Quit();
+}
+
+bool BApplication::QuitRequested()
+{
+	// Ask every window in turn; the first one that refuses keeps the application running.
+	std::vector<int32> tokens;
+	for (int32 i = 0; i < window_registry::Count(); i++) {
+		if (BLooper* looper = window_registry::LooperAt(i))
+			tokens.push_back(looper->_Token());
+	}
+	for (int32 token : tokens) {
+		BLooper* window = nullptr;
+		if (BLooper::Private::LockToken(token, B_INFINITE_TIMEOUT, &window) != B_OK)
+			continue;
+		if (!window->QuitRequested()) {
+			window->Unlock();
+			return false;
+		}
+		window->Quit();
+	}
+	return true;
+}
+
+void BApplication::DispatchMessage(BMessage* message, BHandler* handler)
+{
+	if (handler != this) {
+		BLooper::DispatchMessage(message, handler);
+		return;
+	}
+	switch (message->what) {
+		case B_READY_TO_RUN:
+			ReadyToRun();
+			fAppData->launching = false;
+			break;
+		case B_REFS_RECEIVED:
+			RefsReceived(message);
+			break;
+		case B_ARGV_RECEIVED: {
+			int32 argc = 0;
+			message->FindInt32("argc", &argc);
+			std::vector<char*> argv;
+			const char* argument;
+			for (int32 i = 0; message->FindString("argv", i, &argument) == B_OK; i++)
+				argv.push_back(const_cast<char*>(argument));
+			argv.push_back(nullptr);
+			ArgvReceived(static_cast<int32>(argv.size() - 1), argv.data());
+			break;
+		}
+		case B_PULSE:
+			Pulse();
+			break;
+		case B_APP_ACTIVATED: {
+			bool active = true;
+			message->FindBool("active", &active);
+			AppActivated(active);
+			break;
+		}
+		default:
+			BLooper::DispatchMessage(message, handler);
+			break;
+	}
+}
+
+void BApplication::MessageReceived(BMessage* message)
+{
+	switch (message->what) {
+		case B_REFS_RECEIVED:
+			RefsReceived(message);
+			break;
+		case B_ABOUT_REQUESTED:
+			AboutRequested();
+			break;
+		case B_ARGV_RECEIVED: {
+			std::vector<char*> argv;
+			const char* argument;
+			for (int32 i = 0; message->FindString("argv", i, &argument) == B_OK; i++)
+				argv.push_back(const_cast<char*>(argument));
+			argv.push_back(nullptr);
+			ArgvReceived(static_cast<int32>(argv.size() - 1), argv.data());
+			break;
+		}
+		default:
+			BLooper::MessageReceived(message);
+			break;
+	}
+}
+
+void BApplication::ReadyToRun() {}
+void BApplication::ArgvReceived(int32, char**) {}
+void BApplication::AppActivated(bool) {}
+void BApplication::RefsReceived(BMessage*) {}
+void BApplication::AboutRequested() {}
+void BApplication::Pulse() {}
+
+void BApplication::SetPulseRate(bigtime_t rate)
+{
+	{
+		std::lock_guard<std::mutex> guard(fAppData->pulseMutex);
+		fAppData->pulseRate = rate;
+	}
+	fAppData->pulseChanged.notify_all();
+}
+
+bool BApplication::IsLaunching() const
+{
+	return fAppData->launching;
+}
+
+int32 BApplication::CountWindows() const
+{
+	return window_registry::Count();
+}
+
+BWindow* BApplication::WindowAt(int32 index) const
+{
+	return window_registry::WindowAt(index);
+}
+
+// The cursor's state is kept here for the display host, which shows or hides the pointer over our windows.
+void BApplication::ShowCursor() { fAppData->cursorHidden = false; }
+void BApplication::HideCursor() { fAppData->cursorHidden = true; }
+void BApplication::ObscureCursor() {}
+bool BApplication::IsCursorHidden() const { return fAppData->cursorHidden; }
+
+status_t BApplication::GetAppInfo(app_info* info) const
+{
+	if (info == nullptr)
+		return B_BAD_VALUE;
+	info->thread = Thread();
+	info->team = current_team();
+	info->port = -1;
+	info->flags = B_SINGLE_LAUNCH;
+	strncpy(info->signature, Signature(), B_MIME_TYPE_LENGTH - 1);
+	info->signature[B_MIME_TYPE_LENGTH - 1] = '\0';
+	char executable[PATH_MAX];
+	ssize_t length = readlink("/proc/self/exe", executable, sizeof(executable) - 1);
+	if (length <= 0)
+		return B_ERROR;
+	executable[length] = '\0';
+	return ref_for_launch_path(executable, &info->ref);
+}

@@ -1,0 +1,536 @@
+// Loopers, handlers and messengers: threads, order, locking, quitting, replies and dead targets.
+#include <Looper.h>
+
+#include <app/private/LooperPrivate.h>
+
+#include <Autolock.h>
+#include <Handler.h>
+#include <Message.h>
+#include <MessageQueue.h>
+#include <Messenger.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const bigtime_t kDeadline = 10 * 1000 * 1000;
+
+// Records what it handled and on which thread; waits are bounded by a deadline.
+class Recorder {
+public:
+	void Add(int32 value)
+	{
+		std::lock_guard<std::mutex> guard(fMutex);
+		fValues.push_back(value);
+		fThreads.push_back(find_thread(nullptr));
+		fChanged.notify_all();
+	}
+
+	bool WaitFor(size_t count)
+	{
+		std::unique_lock<std::mutex> guard(fMutex);
+		return fChanged.wait_for(guard, std::chrono::seconds(10), [&] { return fValues.size() >= count; });
+	}
+
+	std::vector<int32> Values()
+	{
+		std::lock_guard<std::mutex> guard(fMutex);
+		return fValues;
+	}
+
+	std::vector<thread_id> Threads()
+	{
+		std::lock_guard<std::mutex> guard(fMutex);
+		return fThreads;
+	}
+
+private:
+	std::mutex fMutex;
+	std::condition_variable fChanged;
+	std::vector<int32> fValues;
+	std::vector<thread_id> fThreads;
+};
+
+class RecordingLooper : public BLooper {
+public:
+	RecordingLooper(Recorder* recorder, std::atomic<bool>* deleted = nullptr, const char* name = "recording")
+		: BLooper(name), fRecorder(recorder), fDeleted(deleted)
+	{
+	}
+	~RecordingLooper() override
+	{
+		if (fDeleted != nullptr)
+			*fDeleted = true;
+	}
+
+	void MessageReceived(BMessage* message) override
+	{
+		switch (message->what) {
+			case 'rec ':
+				fRecorder->Add(message->GetInt32("value", -1));
+				break;
+			case 'echo': {
+				BMessage reply('rply');
+				reply.AddInt32("value", message->GetInt32("value", 0) * 2);
+				message->SendReply(&reply);
+				break;
+			}
+			case 'late': {
+				// Keep the message and answer it from another message.
+				fKept = DetachCurrentMessage();
+				break;
+			}
+			case 'answ':
+				if (fKept != nullptr) {
+					fKept->SendReply('kept');
+					delete fKept;
+					fKept = nullptr;
+				}
+				break;
+			case 'ignr':
+				break;
+			default:
+				BLooper::MessageReceived(message);
+		}
+	}
+
+	bool QuitRequested() override { return fAllowQuit; }
+
+	std::atomic<bool> fAllowQuit{true};
+
+private:
+	Recorder* fRecorder;
+	std::atomic<bool>* fDeleted;
+	BMessage* fKept = nullptr;
+};
+
+class RecordingHandler : public BHandler {
+public:
+	RecordingHandler(Recorder* recorder) : BHandler("handler"), fRecorder(recorder) {}
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what == 'rec ')
+			fRecorder->Add(1000 + message->GetInt32("value", -1));
+		else if (message->what == 'rply')
+			fRecorder->Add(2000 + message->GetInt32("value", -1));
+		else
+			BHandler::MessageReceived(message);
+	}
+
+private:
+	Recorder* fRecorder;
+};
+
+BMessage Numbered(int32 value)
+{
+	BMessage message('rec ');
+	message.AddInt32("value", value);
+	return message;
+}
+
+bool WaitUntil(const std::function<bool()>& condition)
+{
+	bigtime_t end = system_time() + kDeadline;
+	while (!condition()) {
+		if (system_time() > end)
+			return false;
+		BLooper::Private::WaitForAllIdle(10000);
+	}
+	return true;
+}
+
+}
+
+TEST(Looper, HandlesPostedMessagesInOrderOnItsOwnNamedThread)
+{
+	Recorder recorder;
+	RecordingLooper* looper = new RecordingLooper(&recorder, nullptr, "order check");
+	EXPECT_TRUE(looper->IsLocked());  // the creator holds the lock until Run
+	thread_id thread = looper->Run();
+	ASSERT_GT(thread, 0);
+	EXPECT_FALSE(looper->IsLocked());
+	EXPECT_EQ(looper->Thread(), thread);
+	EXPECT_EQ(BLooper::LooperForThread(thread), looper);
+
+	for (int32 i = 0; i < 500; i++) {
+		BMessage message = Numbered(i);
+		ASSERT_EQ(looper->PostMessage(&message), B_OK);
+	}
+	ASSERT_TRUE(recorder.WaitFor(500));
+	std::vector<int32> values = recorder.Values();
+	for (int32 i = 0; i < 500; i++)
+		ASSERT_EQ(values[i], i);
+	for (thread_id handled : recorder.Threads())
+		ASSERT_EQ(handled, thread);
+	EXPECT_NE(thread, find_thread(nullptr));
+
+	thread_info info;
+	ASSERT_EQ(get_thread_info(thread, &info), B_OK);
+	EXPECT_STREQ(info.name, "order check");
+
+	ASSERT_TRUE(looper->Lock());
+	looper->Quit();
+	EXPECT_EQ(BLooper::LooperForThread(thread), nullptr);
+}
+
+TEST(Looper, LockIsRecursiveAndExcludesOtherThreads)
+{
+	Recorder recorder;
+	RecordingLooper* looper = new RecordingLooper(&recorder);
+	looper->Run();
+	ASSERT_TRUE(looper->Lock());
+	ASSERT_TRUE(looper->Lock());
+	EXPECT_EQ(looper->CountLocks(), 2);
+	EXPECT_EQ(looper->LockingThread(), find_thread(nullptr));
+	status_t other = B_OK;
+	std::thread([&] { other = looper->LockWithTimeout(20000); }).join();
+	EXPECT_EQ(other, B_TIMED_OUT);
+
+	// While we hold the lock the looper cannot dispatch.
+	BMessage message = Numbered(1);
+	looper->PostMessage(&message);
+	EXPECT_FALSE(BLooper::Private::WaitForAllIdle(50000));
+	EXPECT_TRUE(recorder.Values().empty());
+	looper->Unlock();
+	looper->Unlock();
+	ASSERT_TRUE(recorder.WaitFor(1));
+	{
+		BAutolock lock(looper);
+		ASSERT_TRUE(lock.IsLocked());
+		EXPECT_EQ(looper->CountLocks(), 1);
+	}
+	EXPECT_FALSE(looper->IsLocked());
+	looper->Lock();
+	looper->Quit();
+}
+
+TEST(Looper, HandlersReceiveTheirMessagesAndForeignHandlersAreRefused)
+{
+	Recorder recorder;
+	RecordingLooper* looper = new RecordingLooper(&recorder);
+	RecordingHandler handler(&recorder);
+	RecordingHandler stranger(&recorder);
+	looper->AddHandler(&handler);
+	EXPECT_EQ(handler.Looper(), looper);
+	EXPECT_EQ(looper->CountHandlers(), 2);
+	EXPECT_EQ(looper->IndexOf(&handler), 1);
+	looper->Run();
+
+	BMessage message = Numbered(5);
+	EXPECT_EQ(looper->PostMessage(&message, &handler), B_OK);
+	EXPECT_EQ(looper->PostMessage(&message, &stranger), B_MISMATCHED_VALUES);
+	ASSERT_TRUE(recorder.WaitFor(1));
+	EXPECT_EQ(recorder.Values()[0], 1005);
+
+	// The preferred handler takes messages posted with no handler; PostMessage(message) targets the looper.
+	looper->Lock();
+	looper->SetPreferredHandler(&handler);
+	looper->Unlock();
+	message = Numbered(6);
+	looper->PostMessage(&message, nullptr);
+	message = Numbered(7);
+	looper->PostMessage(&message);
+	ASSERT_TRUE(recorder.WaitFor(3));
+	EXPECT_EQ(recorder.Values()[1], 1006);
+	EXPECT_EQ(recorder.Values()[2], 7);
+
+	status_t status = B_OK;
+	BMessenger toStranger(&stranger, nullptr, &status);
+	EXPECT_EQ(status, B_BAD_HANDLER);
+	BMessenger toHandler(&handler, nullptr, &status);
+	EXPECT_EQ(status, B_OK);
+	BLooper* targetLooper = nullptr;
+	EXPECT_EQ(toHandler.Target(&targetLooper), &handler);
+	EXPECT_EQ(targetLooper, looper);
+	BLooper* other = new BLooper("other");
+	BMessenger mismatched(&handler, other, &status);
+	EXPECT_EQ(status, B_MISMATCHED_VALUES);
+	other->Quit();
+
+	looper->Lock();
+	EXPECT_TRUE(looper->RemoveHandler(&handler));
+	looper->Unlock();
+	EXPECT_EQ(handler.Looper(), nullptr);
+	EXPECT_FALSE(toHandler.IsValid());
+	message = Numbered(8);
+	EXPECT_EQ(toHandler.SendMessage(&message), B_BAD_PORT_ID);
+	looper->Lock();
+	looper->Quit();
+}
+
+TEST(Looper, QuitRequestedDecidesAndQuitDeletesFromAnyThread)
+{
+	Recorder recorder;
+	std::atomic<bool> deleted{false};
+	RecordingLooper* looper = new RecordingLooper(&recorder, &deleted);
+	looper->fAllowQuit = false;
+	looper->Run();
+	BMessenger messenger(looper);
+
+	BMessage reply;
+	ASSERT_EQ(messenger.SendMessage(B_QUIT_REQUESTED, &reply), B_OK);
+	EXPECT_FALSE(reply.GetBool("result", true));
+	EXPECT_FALSE(deleted);
+	EXPECT_TRUE(messenger.IsValid());
+	BMessage message = Numbered(1);
+	EXPECT_EQ(messenger.SendMessage(&message), B_OK);
+	ASSERT_TRUE(recorder.WaitFor(1));
+
+	looper->fAllowQuit = true;
+	ASSERT_EQ(messenger.SendMessage(B_QUIT_REQUESTED, &reply), B_OK);
+	EXPECT_TRUE(reply.GetBool("result", false));
+	EXPECT_TRUE(WaitUntil([&] { return deleted.load(); }));
+	EXPECT_FALSE(messenger.IsValid());
+	EXPECT_EQ(messenger.SendMessage(&message), B_BAD_PORT_ID);
+	EXPECT_EQ(messenger.SendMessage(&message, &reply), B_BAD_PORT_ID);
+	EXPECT_FALSE(messenger.LockTarget());
+
+	// From another thread, Quit returns once the looper is gone.
+	deleted = false;
+	looper = new RecordingLooper(&recorder, &deleted);
+	looper->Run();
+	for (int i = 0; i < 50; i++) {
+		BMessage numbered = Numbered(100 + i);
+		looper->PostMessage(&numbered);
+	}
+	looper->Lock();
+	looper->Quit();
+	EXPECT_TRUE(deleted);
+	// Messages queued before the quit were still handled.
+	EXPECT_EQ(recorder.Values().back(), 149);
+
+	// A looper that never ran is deleted at once.
+	deleted = false;
+	looper = new RecordingLooper(&recorder, &deleted);
+	looper->Quit();
+	EXPECT_TRUE(deleted);
+}
+
+TEST(Looper, WaitersForALockOfADyingLooperFailInsteadOfHanging)
+{
+	// The looper quits from inside a handler while another thread waits for its lock.
+	class Holder : public BLooper {
+	public:
+		Holder() : BLooper("holder") {}
+		void MessageReceived(BMessage* message) override
+		{
+			if (message->what != 'hold')
+				return;
+			bigtime_t end = system_time() + kDeadline;
+			while (CountLockRequests() < 2 && system_time() < end)
+				snooze(100);
+			Quit();
+		}
+	};
+	Holder* looper = new Holder;
+	looper->Run();
+	BMessenger messenger(looper);
+	std::atomic<int> result{1};
+	std::thread waiter([&] {
+		BLooper::Private::WaitForAllIdle(kDeadline);
+		messenger.SendMessage('hold');
+		// Wait until the handler runs, then ask for the lock it holds.
+		while (messenger.IsValid() && BLooper::Private::WaitForAllIdle(1000))
+			;
+		result = messenger.LockTargetWithTimeout(kDeadline);
+	});
+	waiter.join();
+	EXPECT_EQ(result, B_BAD_PORT_ID);
+	EXPECT_FALSE(messenger.IsValid());
+}
+
+TEST(Messenger, SynchronousRepliesTimeoutsAndNoReply)
+{
+	Recorder recorder;
+	RecordingLooper* looper = new RecordingLooper(&recorder);
+	looper->Run();
+	BMessenger messenger(looper);
+
+	BMessage echo('echo');
+	echo.AddInt32("value", 21);
+	BMessage reply;
+	ASSERT_EQ(messenger.SendMessage(&echo, &reply), B_OK);
+	EXPECT_EQ(reply.what, 'rply');
+	EXPECT_EQ(reply.GetInt32("value", 0), 42);
+	EXPECT_TRUE(reply.IsReply());
+
+	// Ignored: the message dies unanswered and the sender hears B_NO_REPLY.
+	ASSERT_EQ(messenger.SendMessage('ignr', &reply), B_OK);
+	EXPECT_EQ(reply.what, uint32(B_NO_REPLY));
+
+	// Kept without an answer: the reply times out, and a later answer still reaches nobody harmlessly.
+	BMessage late('late');
+	EXPECT_EQ(messenger.SendMessage(&late, &reply, B_INFINITE_TIMEOUT, 30000), B_TIMED_OUT);
+	messenger.SendMessage('answ');
+
+	// Kept and answered later: the sender waits for it.
+	std::thread answerer([&] {
+		BLooper::Private::WaitForAllIdle(kDeadline);
+		messenger.SendMessage('answ');
+	});
+	ASSERT_EQ(messenger.SendMessage(&late, &reply), B_OK);
+	EXPECT_EQ(reply.what, 'kept');
+	answerer.join();
+
+	looper->Lock();
+	looper->Quit();
+}
+
+TEST(Messenger, AsynchronousRepliesReachTheReplyHandler)
+{
+	Recorder recorder;
+	RecordingLooper* server = new RecordingLooper(&recorder, nullptr, "server");
+	RecordingLooper* client = new RecordingLooper(&recorder, nullptr, "client");
+	RecordingHandler replies(&recorder);
+	client->AddHandler(&replies);
+	server->Run();
+	client->Run();
+
+	BMessenger messenger(server);
+	BMessage echo('echo');
+	echo.AddInt32("value", 4);
+	ASSERT_EQ(messenger.SendMessage(&echo, &replies), B_OK);
+	ASSERT_TRUE(recorder.WaitFor(1));
+	EXPECT_EQ(recorder.Values()[0], 2008);
+	EXPECT_EQ(recorder.Threads()[0], client->Thread());
+
+	echo.ReplaceInt32("value", 5);
+	ASSERT_EQ(messenger.SendMessage(&echo, BMessenger(&replies)), B_OK);
+	ASSERT_TRUE(recorder.WaitFor(2));
+	EXPECT_EQ(recorder.Values()[1], 2010);
+
+	// A message with nobody to answer refuses replies.
+	BMessage lonely('x');
+	EXPECT_EQ(lonely.SendReply('y'), B_BAD_REPLY);
+
+	client->Lock();
+	client->RemoveHandler(&replies);
+	client->Quit();
+	server->Lock();
+	server->Quit();
+}
+
+TEST(Messenger, SynchronousSendToItselfIsRefused)
+{
+	class SelfSender : public BLooper {
+	public:
+		SelfSender() : BLooper("self sender") {}
+		void MessageReceived(BMessage* message) override
+		{
+			if (message->what == 'self') {
+				BMessage reply;
+				fResult = BMessenger(this).SendMessage('echo', &reply);
+				fDone = true;
+			}
+		}
+		std::atomic<status_t> fResult{B_OK};
+		std::atomic<bool> fDone{false};
+	};
+	SelfSender* looper = new SelfSender;
+	looper->Run();
+	looper->PostMessage('self');
+	ASSERT_TRUE(WaitUntil([&] { return looper->fDone.load(); }));
+	EXPECT_EQ(looper->fResult, B_MESSAGE_TO_SELF);
+	looper->Lock();
+	looper->Quit();
+}
+
+TEST(Looper, QueueDrainedRunsAfterEachBatchAndIdleWaitsForIt)
+{
+	class Drawer : public BLooper {
+	public:
+		Drawer() : BLooper("drawer") {}
+		void MessageReceived(BMessage* message) override
+		{
+			if (message->what == 'work') {
+				fHandled++;
+				snooze(200);
+			}
+		}
+		void _QueueDrained() override
+		{
+			fDrainedAfter = fHandled.load();
+		}
+		std::atomic<int> fHandled{0};
+		std::atomic<int> fDrainedAfter{-1};
+	};
+	Drawer* looper = new Drawer;
+	looper->Run();
+	for (int round = 0; round < 20; round++) {
+		int posts = 1 + round % 5;
+		for (int i = 0; i < posts; i++)
+			looper->PostMessage('work');
+		ASSERT_TRUE(BLooper::Private::WaitForAllIdle(kDeadline));
+		// Idle means handled and drawn: the hook ran after the last message.
+		ASSERT_EQ(looper->fDrainedAfter.load(), looper->fHandled.load());
+	}
+	EXPECT_FALSE(looper->IsMessageWaiting());
+	looper->Lock();
+	looper->Quit();
+}
+
+TEST(Looper, IdleCountsMessagesPostedFromOtherLoopers)
+{
+	// A chain: each looper forwards to the next. Idle must not be reported mid-chain.
+	class Relay : public BLooper {
+	public:
+		Relay(BMessenger next, std::atomic<int>* arrived) : BLooper("relay"), fNext(next), fArrived(arrived) {}
+		void MessageReceived(BMessage* message) override
+		{
+			if (message->what != 'pass')
+				return;
+			int32 hops = message->GetInt32("hops", 0);
+			if (hops == 0) {
+				(*fArrived)++;
+				return;
+			}
+			message->ReplaceInt32("hops", hops - 1);
+			fNext.SendMessage(message);
+		}
+		BMessenger fNext;
+		std::atomic<int>* fArrived;
+	};
+	std::atomic<int> arrived{0};
+	Relay* a = new Relay(BMessenger(), &arrived);
+	Relay* b = new Relay(BMessenger(a), &arrived);
+	a->fNext = BMessenger(b);
+	a->Run();
+	b->Run();
+	for (int round = 0; round < 50; round++) {
+		BMessage pass('pass');
+		pass.AddInt32("hops", 30);
+		a->PostMessage(&pass);
+		ASSERT_TRUE(BLooper::Private::WaitForAllIdle(kDeadline));
+		ASSERT_EQ(arrived.load(), round + 1);
+	}
+	a->Lock();
+	a->Quit();
+	b->Lock();
+	b->Quit();
+}
+
+TEST(MessageQueue, KeepsOrderAndFindsByCode)
+{
+	BMessageQueue queue;
+	queue.AddMessage(new BMessage('aaaa'));
+	queue.AddMessage(new BMessage('bbbb'));
+	queue.AddMessage(new BMessage('aaaa'));
+	EXPECT_EQ(queue.CountMessages(), 3);
+	BMessage* second = queue.FindMessage('aaaa', 1);
+	ASSERT_NE(second, nullptr);
+	EXPECT_EQ(queue.FindMessage(2), second);
+	queue.RemoveMessage(second);
+	delete second;
+	BMessage* next = queue.NextMessage();
+	EXPECT_EQ(next->what, 'aaaa');
+	delete next;
+	EXPECT_EQ(queue.FindMessage(0)->what, 'bbbb');
+	EXPECT_FALSE(queue.IsEmpty());
+}
