@@ -282,6 +282,12 @@ status_t SettingsStore_WriteTo(const char* path, const BMessage* settings)
 	if (status != B_OK)
 		return status;
 
+	// The new file keeps the permissions the user gave the old one.
+	BEntry previous(target.c_str());
+	mode_t permissions;
+	if (previous.Exists() && previous.GetPermissions(&permissions) == B_OK)
+		file.SetPermissions(permissions);
+
 	status = file.WriteExactly(flat.Buffer(), flat.BufferLength());
 	if (status == B_OK)
 		status = file.Sync();

@@ -400,6 +400,18 @@ TEST_F(SettingsTest, ALinkedSettingsFileStaysALink)
 	EXPECT_EQ(FolderContents(fHome / "dotfiles"), std::vector<std::string>{"Pictavo"});
 }
 
+TEST_F(SettingsTest, ASaveKeepsThePermissionsOfTheOldFile)
+{
+	auto app = Start();
+	app->SaveSettings();
+	ASSERT_EQ(chmod(SettingsPath().c_str(), 0600), 0);
+	app->SetSettingInt("ptvTumbnailView::TumbnailSize", 25);
+	app->SaveSettings();
+	EXPECT_EQ(ReadSettings().GetInt32("ptvTumbnailView::TumbnailSize", 0), 25);
+	EXPECT_EQ(fs::status(SettingsPath()).permissions() & fs::perms::all,
+		fs::perms::owner_read | fs::perms::owner_write);
+}
+
 TEST_F(SettingsTest, TheStoredLanguageIsLoadedAtStart)
 {
 	struct Case {
