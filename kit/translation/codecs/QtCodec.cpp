@@ -1,0 +1,165 @@
+// Every format but JPEG and TGA writing goes through Qt's image I/O and its format plug-ins (PNG, GIF, BMP,
+// TIFF, WebP, TGA, PPM/PGM/PBM, ICO). Qt's QImage::Format_ARGB32 has the platform's B_RGBA32 memory order on a
+// little-endian machine (blue, green, red, alpha), so rows copy over unchanged.
+#include "translation/private/ImageCodec.h"
+
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QIODevice>
+#include <QLoggingCategory>
+
+#include <string.h>
+
+#include <mutex>
+
+namespace BPrivate {
+
+namespace {
+
+// A QIODevice over a BPositionIO, starting at the stream's position when it was made. Unbuffered, so that
+// the stream's position is always the device's.
+class PositionIODevice : public QIODevice {
+public:
+	explicit PositionIODevice(BPositionIO* io) : fIO(io), fBase(io->Position()), fPosition(0) {}
+
+	bool isSequential() const override { return false; }
+
+	qint64 size() const override
+	{
+		off_t size = 0;
+		if (fIO->GetSize(&size) != B_OK || size < fBase)
+			return 0;
+		return size - fBase;
+	}
+
+	bool seek(qint64 position) override
+	{
+		if (position < 0 || !QIODevice::seek(position))
+			return false;
+		fPosition = position;
+		return true;
+	}
+
+protected:
+	qint64 readData(char* data, qint64 maxSize) override
+	{
+		ssize_t read = fIO->ReadAt(fBase + fPosition, data, size_t(maxSize));
+		if (read < 0)
+			return -1;
+		fPosition += read;
+		return read;
+	}
+
+	qint64 writeData(const char* data, qint64 length) override
+	{
+		ssize_t written = fIO->WriteAt(fBase + fPosition, data, size_t(length));
+		if (written < 0)
+			return -1;
+		fPosition += written;
+		fIO->Seek(fBase + fPosition, SEEK_SET);
+		return written;
+	}
+
+private:
+	BPositionIO* fIO;
+	off_t fBase;
+	qint64 fPosition;
+};
+
+QLoggingCategory::CategoryFilter sPreviousFilter = nullptr;
+
+// Damaged files are an ordinary input: their failures are results, not messages on the terminal.
+void quiet_image_io(QLoggingCategory* category)
+{
+	if (qstrncmp(category->categoryName(), "qt.gui.imageio", 14) == 0) {
+		category->setEnabled(QtDebugMsg, false);
+		category->setEnabled(QtInfoMsg, false);
+		category->setEnabled(QtWarningMsg, false);
+	} else if (sPreviousFilter != nullptr) {
+		sPreviousFilter(category);
+	}
+}
+
+void prepare_qt()
+{
+	static std::once_flag once;
+	std::call_once(once, [] {
+		// Qt refuses images above 128 MB by default; the kit's own pixel limit is the one that counts.
+		QImageReader::setAllocationLimit(int(kDefaultPixelLimit * 4 / (1024 * 1024)) + 64);
+		sPreviousFilter = QLoggingCategory::installFilter(quiet_image_io);
+	});
+}
+
+} // namespace
+
+status_t qt_decode(BPositionIO* source, const char* format, RasterSink& sink, DecodeResult* result)
+{
+	prepare_qt();
+	PositionIODevice device(source);
+	if (!device.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+		return B_IO_ERROR;
+	QImageReader reader(&device, format);
+	reader.setAutoTransform(true);
+	QSize size = reader.size();
+	if (size.isValid() && !image_size_allowed(size.width(), size.height()))
+		return B_NO_MEMORY;
+
+	QImage image;
+	if (!reader.read(&image) || image.isNull())
+		return B_NO_TRANSLATOR;
+	// An icon file holds one image per size; users want the largest.
+	for (int i = 1; qstrcmp(format, "ico") == 0 && i < reader.imageCount() && reader.jumpToImage(i); i++) {
+		QImage other;
+		if (reader.read(&other) && !other.isNull() && image_size_allowed(other.width(), other.height())
+			&& qint64(other.width()) * other.height() > qint64(image.width()) * image.height())
+			image = other;
+	}
+	if (!image_size_allowed(image.width(), image.height()))
+		return B_NO_MEMORY;
+	if (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_RGB32) {
+		image.convertTo(QImage::Format_ARGB32);
+		if (image.isNull())
+			return B_NO_MEMORY;
+	}
+	bool opaque = image.format() == QImage::Format_RGB32;
+
+	size_t bpr;
+	uint8* bits = sink.Begin(image.width(), image.height(), &bpr);
+	if (bits == nullptr)
+		return B_NO_MEMORY;
+	size_t rowBytes = size_t(image.width()) * 4;
+	for (int y = 0; y < image.height(); y++) {
+		uint8* row = bits + size_t(y) * bpr;
+		memcpy(row, image.constScanLine(y), rowBytes);
+		if (opaque) {
+			// Qt promises 0xff there, but a plug-in's row may say otherwise; the bitmap's alpha must be true.
+			for (size_t x = 3; x < rowBytes; x += 4)
+				row[x] = 255;
+		}
+	}
+	result->fullWidth = image.width();
+	result->fullHeight = image.height();
+	return B_OK;
+}
+
+status_t qt_encode(const PixelView& pixels, const char* format, int quality, BPositionIO* destination)
+{
+	if (pixels.bits == nullptr || pixels.width <= 0 || pixels.height <= 0)
+		return B_BAD_VALUE;
+	prepare_qt();
+	// Wraps the caller's pixels; nothing is copied unless the writer converts.
+	QImage image(pixels.bits, pixels.width, pixels.height, qsizetype(pixels.bytesPerRow),
+		pixels.alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+	PositionIODevice device(destination);
+	if (!device.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+		return B_IO_ERROR;
+	QImageWriter writer(&device, format);
+	if (quality >= 0)
+		writer.setQuality(quality);
+	if (!writer.write(image))
+		return writer.error() == QImageWriter::DeviceError ? status_t(B_IO_ERROR) : status_t(B_NO_TRANSLATOR);
+	return B_OK;
+}
+
+} // namespace BPrivate
