@@ -1,0 +1,172 @@
+// The dialog-less effects as the host runs them: loaded from their add-on files, called through ptvPlugin.
+#include <Bitmap.h>
+#include <image.h>
+
+#include <ptvPlugin.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+class Effect {
+public:
+	explicit Effect(const char* file)
+	{
+		std::string path = std::string(BIN_DIR) + "/plugins/" + file;
+		fImage = load_add_on(path.c_str());
+		void* symbol = nullptr;
+		if (fImage >= 0 && get_image_symbol(fImage, "ReturnPlugin", B_SYMBOL_TYPE_TEXT, &symbol) == B_OK)
+			fPlugin = reinterpret_cast<ptvReturnPluginFunc>(symbol)(1);
+	}
+	~Effect()
+	{
+		delete fPlugin;
+		if (fImage >= 0)
+			unload_add_on(fImage);
+	}
+	ptvPlugin* operator->() const { return fPlugin; }
+	bool Loaded() const { return fPlugin != nullptr; }
+
+	// Runs the effect and returns its output (null when it failed), checking the result code agrees.
+	std::unique_ptr<BBitmap> Run(BBitmap* in) const
+	{
+		BBitmap* out = nullptr;
+		status_t result = fPlugin->ProcessImage(in, &out);
+		EXPECT_EQ(result == B_OK, out != nullptr);
+		return std::unique_ptr<BBitmap>(out);
+	}
+
+private:
+	image_id fImage = -1;
+	ptvPlugin* fPlugin = nullptr;
+};
+
+std::unique_ptr<BBitmap> Uniform(int32 width, int32 height, color_space space, uint8 b, uint8 g, uint8 r,
+	uint8 a = 255)
+{
+	auto bitmap = std::make_unique<BBitmap>(BRect(0, 0, width - 1, height - 1), space);
+	uint8* bits = static_cast<uint8*>(bitmap->Bits());
+	for (int32 y = 0; y < height; y++) {
+		uint8* row = bits + y * bitmap->BytesPerRow();
+		for (int32 x = 0; x < width; x++) {
+			row[4 * x] = b;
+			row[4 * x + 1] = g;
+			row[4 * x + 2] = r;
+			row[4 * x + 3] = a;
+		}
+	}
+	return bitmap;
+}
+
+const uint8* PixelAt(const BBitmap* bitmap, int32 x, int32 y)
+{
+	return static_cast<const uint8*>(bitmap->Bits()) + y * bitmap->BytesPerRow() + 4 * x;
+}
+
+}
+
+TEST(NegativeEffect, NamesItselfAndInvertsColourBytes)
+{
+	Effect negative("negative.effect");
+	ASSERT_TRUE(negative.Loaded());
+	EXPECT_STREQ(negative->PluginName(), "Negative Plugin");
+	EXPECT_EQ(negative->PluginType(), 2);
+	EXPECT_EQ(negative->PluginVersion(), 0x10000);
+	EXPECT_EQ(negative->ProcessRefs(nullptr), B_ERROR);
+
+	auto in = Uniform(5, 3, B_RGB32, 0, 128, 255);
+	auto out = negative.Run(in.get());
+	ASSERT_TRUE(out);
+	EXPECT_EQ(out->ColorSpace(), B_RGBA32);
+	EXPECT_EQ(out->Bounds(), in->Bounds());
+	for (int32 y = 0; y < 3; y++) {
+		for (int32 x = 0; x < 5; x++) {
+			const uint8* p = PixelAt(out.get(), x, y);
+			EXPECT_EQ(p[0], 255);
+			EXPECT_EQ(p[1], 127);
+			EXPECT_EQ(p[2], 0);
+		}
+	}
+}
+
+TEST(NegativeEffect, TwiceGivesBackTheImage)
+{
+	Effect negative("negative.effect");
+	ASSERT_TRUE(negative.Loaded());
+	auto in = std::make_unique<BBitmap>(BRect(0, 0, 16, 9), B_RGBA32);
+	uint8* bits = static_cast<uint8*>(in->Bits());
+	for (int32 i = 0; i < in->BitsLength(); i++)
+		bits[i] = static_cast<uint8>(i * 37 + 11);
+	auto once = negative.Run(in.get());
+	ASSERT_TRUE(once);
+	auto twice = negative.Run(once.get());
+	ASSERT_TRUE(twice);
+	for (int32 y = 0; y < 10; y++) {
+		for (int32 x = 0; x < 17; x++) {
+			for (int c = 0; c < 3; c++)
+				ASSERT_EQ(PixelAt(twice.get(), x, y)[c], PixelAt(in.get(), x, y)[c]) << x << "," << y;
+		}
+	}
+}
+
+TEST(NegativeEffect, RefusesPixelsNarrowerThan32Bits)
+{
+	Effect negative("negative.effect");
+	ASSERT_TRUE(negative.Loaded());
+	BBitmap in(BRect(0, 0, 9, 9), B_CMAP8);
+	EXPECT_FALSE(negative.Run(&in));
+}
+
+TEST(BlurEffect, UniformImagesDarkenAtEdgesAndCorners)
+{
+	Effect blur("blur.effect");
+	ASSERT_TRUE(blur.Loaded());
+	EXPECT_STREQ(blur->PluginName(), "Blur Plugin");
+
+	struct Case {
+		int32 width, height;
+		uint8 value;
+		int32 x, y;
+		uint8 expected;
+	} cases[] = {
+		{1, 1, 200, 0, 0, 200 / 9},
+		{3, 3, 90, 1, 1, 90},
+		{3, 3, 90, 1, 0, 60},
+		{3, 3, 90, 0, 1, 60},
+		{3, 3, 90, 2, 2, 40},
+		{3, 3, 90, 0, 0, 40},
+		{40, 20, 255, 0, 10, 255 * 6 / 9},
+		{40, 20, 255, 39, 19, 255 * 4 / 9},
+		{40, 20, 255, 20, 10, 255},
+	};
+	for (const Case& c : cases) {
+		auto in = Uniform(c.width, c.height, B_RGBA32, c.value, c.value, c.value, 7);
+		auto out = blur.Run(in.get());
+		ASSERT_TRUE(out);
+		const uint8* p = PixelAt(out.get(), c.x, c.y);
+		for (int channel = 0; channel < 3; channel++)
+			EXPECT_EQ(p[channel], c.expected) << c.width << "x" << c.height << " at " << c.x << "," << c.y;
+		EXPECT_EQ(p[3], 255);
+	}
+}
+
+TEST(BlurEffect, KeepsTheColourSpaceAndRefusesOthers)
+{
+	Effect blur("blur.effect");
+	ASSERT_TRUE(blur.Loaded());
+	auto rgb = Uniform(4, 4, B_RGB32, 10, 20, 30, 0);
+	auto out = blur.Run(rgb.get());
+	ASSERT_TRUE(out);
+	EXPECT_EQ(out->ColorSpace(), B_RGB32);
+	for (int32 i = 3; i < out->BitsLength(); i += 4)
+		EXPECT_EQ(static_cast<const uint8*>(out->Bits())[i], 255);
+
+	BBitmap cmap(BRect(0, 0, 3, 3), B_CMAP8);
+	BBitmap* none = nullptr;
+	EXPECT_EQ(blur->ProcessImage(&cmap, &none), B_ERROR);
+	EXPECT_EQ(none, nullptr);
+	EXPECT_EQ(blur->ProcessImage(nullptr, &none), B_ERROR);
+}
