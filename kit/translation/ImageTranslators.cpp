@@ -473,7 +473,9 @@ private:
 		status_t status = bits.Read(source);
 		if (status != B_OK)
 			return status;
-		int quality = find_int32(ioExtension, B_TRANSLATOR_EXT_QUALITY, kDefaultQuality);
+		// Only lossy writers take a quality; for Qt's PNG writer it would mean the compression level.
+		bool lossy = writer->type == B_JPEG_FORMAT || writer->type == B_WEBP_FORMAT;
+		int quality = lossy ? find_int32(ioExtension, B_TRANSLATOR_EXT_QUALITY, kDefaultQuality) : -1;
 		switch (writer->codec) {
 			case Codec::kJpeg:
 				return jpeg_encode(bits.View(), quality, destination);

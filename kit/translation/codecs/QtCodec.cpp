@@ -157,6 +157,9 @@ status_t qt_encode(const PixelView& pixels, const char* format, int quality, BPo
 	QImageWriter writer(&device, format);
 	if (quality >= 0)
 		writer.setQuality(quality);
+	// LZW: lossless, and what every TIFF reader knows.
+	if (qstrcmp(format, "tiff") == 0)
+		writer.setCompression(1);
 	if (!writer.write(image))
 		return writer.error() == QImageWriter::DeviceError ? status_t(B_IO_ERROR) : status_t(B_NO_TRANSLATOR);
 	return B_OK;
