@@ -18,8 +18,9 @@ public:
 		int32 portCapacity = B_LOOPER_PORT_DEFAULT_CAPACITY);
 	virtual ~BLooper();
 
-	// Posting. With no handler the message goes to the preferred handler (the looper itself by default).
-	// The looper copies the message; the caller keeps its own.
+	// Posting. PostMessage(message) targets the looper itself; with a handler argument of NULL the message goes
+	// to the preferred handler (the looper itself when none is set). The handler must belong to this looper
+	// (else B_MISMATCHED_VALUES). The looper copies the message; the caller keeps its own.
 	status_t PostMessage(uint32 command);
 	status_t PostMessage(BMessage* message);
 	status_t PostMessage(uint32 command, BHandler* handler, BHandler* replyTo = NULL);
@@ -42,8 +43,9 @@ public:
 
 	// Starts the thread (the looper is locked by its creator until Run) and returns its id.
 	virtual thread_id Run();
-	// Ends the loop and deletes the looper. Called with the looper locked; from another thread it waits until
-	// the looper's thread has ended.
+	// Ends the loop and deletes the looper. Called with the looper locked. From the looper's own thread it
+	// returns, and the looper is deleted once the current message has been handled; from another thread it
+	// waits until the looper's thread has ended. A looper that never ran is deleted at once.
 	virtual void Quit();
 	virtual bool QuitRequested();
 

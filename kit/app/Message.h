@@ -67,7 +67,8 @@ public:
 	status_t SendReply(BMessage* reply, BMessage* replyToReply, bigtime_t sendTimeout = B_INFINITE_TIMEOUT,
 		bigtime_t replyTimeout = B_INFINITE_TIMEOUT);
 
-	// The flattened form (docs/flattened-message.md).
+	// The flattened form (docs/flattened-message.md). Unflatten fails with B_NOT_A_MESSAGE or B_BAD_DATA and
+	// then leaves the message as it was.
 	ssize_t FlattenedSize() const;
 	status_t Flatten(char* buffer, ssize_t size) const;
 	status_t Flatten(BDataIO* stream, ssize_t* size = NULL) const;

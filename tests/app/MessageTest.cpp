@@ -616,3 +616,17 @@ TEST(MessageFlatten, RefsKeepTheirPathAndMessengersTheirTarget)
 	looper->Quit();
 	EXPECT_FALSE(foundMessenger.IsValid());
 }
+
+TEST(MessageFields, PrintToStreamShowsEveryFieldReadably)
+{
+	BMessage message = EveryType();
+	testing::internal::CaptureStdout();
+	message.PrintToStream();
+	std::string printed = testing::internal::GetCapturedStdout();
+	EXPECT_NE(printed.find("BMessage(what = 'EVRY')"), std::string::npos) << printed;
+	EXPECT_NE(printed.find("Int32[1] = int32(-2000000000"), std::string::npos) << printed;
+	EXPECT_NE(printed.find("String[0] = string(\"first\""), std::string::npos) << printed;
+	EXPECT_NE(printed.find("name \"a b;$(x).jpg\", path \"/tmp/dir/a b;$(x).jpg\""), std::string::npos);
+	EXPECT_NE(printed.find("BRect(l:100.0, t:100.0, r:299.0, b:299.0)"), std::string::npos);
+	EXPECT_NE(printed.find("        text[0] = string(\"nested\""), std::string::npos) << printed;
+}
