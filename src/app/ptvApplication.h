@@ -15,6 +15,7 @@
 
 #include "ColorPacking.h"
 
+#include <atomic>
 #include <mutex>
 
 class BMessage;
@@ -53,8 +54,9 @@ public:
 	// Writes the settings file; a failure leaves the previous file as it was and is not reported.
 	void SaveSettings();
 
-	// Written once, by the application thread, when quitting starts; read by other threads without a lock.
-	bool quitting;
+	// Written once, by the application thread, when quitting starts; read by other threads without a lock
+	// (atomic, so that such a read is well defined; it reads and assigns like a plain bool).
+	std::atomic<bool> quitting;
 
 private:
 	// Guards settings, held only inside the accessors (never while calling out).
