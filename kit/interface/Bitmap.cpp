@@ -70,14 +70,14 @@ void BBitmap::_Allocate(BRect bounds, uint32 flags, color_space space, int32 byt
 	fSpace = space;
 	fFlags = flags;
 	int32 bits = pixel_format::BitsPerPixel(space);
-	// Bounds are inclusive and fractional extents round up, as on the platform: (0, 0, 99, 74.2) is 100 x 76.
+	// Bounds are inclusive and fractions round up: (0, 0, 99, 74.2) holds 100 x 76 pixels.
 	int64 width = static_cast<int64>(ceilf(bounds.right - bounds.left)) + 1;
 	int64 height = static_cast<int64>(ceilf(bounds.bottom - bounds.top)) + 1;
 	if (bits == 0) {
 		fInitStatus = B_BAD_VALUE;
 		return;
 	}
-	if (!bounds.IsValid() || width <= 0 || height <= 0 || width > 65536 || height > 65536) {
+	if (!bounds.IsValid() || !(bounds.right - bounds.left < 65536) || !(bounds.bottom - bounds.top < 65536)) {
 		fInitStatus = B_BAD_VALUE;
 		return;
 	}
@@ -142,7 +142,7 @@ status_t BBitmap::InitCheck() const
 
 int32 BBitmap::_Width() const
 {
-	return static_cast<int32>(ceilf(fBounds.right - fBounds.left)) + 1;
+	return fBounds.IntegerWidth() + 1;
 }
 
 bool BBitmap::IsValid() const

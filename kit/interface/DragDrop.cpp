@@ -1,0 +1,104 @@
+// Drag and drop: DragMessage inside the program, drops from other programs (B_SIMPLE_DATA with "refs", see
+// NativeWindow), and the drop itself, which hands the message to the view under the pointer.
+#include <Bitmap.h>
+#include <Message.h>
+#include <View.h>
+#include <Window.h>
+#include <WindowRegistry.h>
+
+#include "app/private/MessageDelivery.h"
+#include "display/WindowData.h"
+
+BView* window_view_at(BView* top, BPoint where);
+
+namespace {
+
+// Delivers a dropped message to the view under a point of a window (window coordinates).
+void DeliverDrop(BWindow* window, BMessage* message, BPoint windowWhere, BPoint screenWhere, BPoint offset)
+{
+	BView* target = window_view_at(BWindow::Private::TopView(window), windowWhere);
+	BMessage::Private::SetDropped(message, screenWhere, offset);
+	if (target == BWindow::Private::TopView(window))
+		window->PostMessage(message, window);
+	else
+		window->PostMessage(message, target);
+}
+
+}
+
+void BView::DragMessage(BMessage* message, BBitmap* image, drawing_mode dragMode, BPoint offset, BHandler* replyTo)
+{
+	// The image shows nothing on this system yet; the view owns it and lets it go.
+	delete image;
+	if (message == NULL || fWindow == NULL)
+		return;
+	BWindow::Data* data = window_private::DataOf(fWindow);
+	data->dragMessage = std::make_unique<BMessage>(*message);
+	if (replyTo != NULL)
+		data->dragMessage->AddMessenger("be:reply_to", BMessenger(replyTo));
+	data->dragMessage->AddPoint("be:drag_offset", offset);
+	data->dragging = true;
+}
+
+// While the buttons are held after DragMessage, every move carries the drag to the views under the
+// pointer. Called from the window's mouse handling and for drags from other programs.
+void window_drag_moved(BWindow* window, BMessage* message)
+{
+	if (message->what != kMsgDragTrack)
+		return;
+	bool drop = false;
+	message->FindBool("be:drop", &drop);
+	if (!drop)
+		return;
+	BMessage dropped;
+	if (message->FindMessage("be:message", &dropped) != B_OK)
+		return;
+	BPoint where, screen;
+	message->FindPoint("be:window_where", &where);
+	message->FindPoint("screen_where", &screen);
+	DeliverDrop(window, &dropped, where, screen, BPoint(0, 0));
+}
+
+// The buttons went up during a drag: the message goes to the view under the pointer, in whichever of the
+// program's windows that is.
+void window_drag_released(BWindow* window, BPoint where)
+{
+	BWindow::Data* data = window_private::DataOf(window);
+	data->dragging = false;
+	std::unique_ptr<BMessage> message = std::move(data->dragMessage);
+	if (!message)
+		return;
+	BPoint offset(0, 0);
+	message->FindPoint("be:drag_offset", &offset);
+	message->RemoveName("be:drag_offset");
+	BPoint screen = window->ConvertToScreen(where);
+	if (window->Bounds().Contains(where)) {
+		DeliverDrop(window, message.get(), where, screen, offset);
+		return;
+	}
+	// Another window of the program: find it under the pointer and let it deliver (its own lock and thread).
+	for (int32 i = 0; i < window_registry::Count(); i++) {
+		BWindow* other = window_registry::WindowAt(i);
+		if (other == NULL || other == window)
+			continue;
+		// Never lock another window from here: its geometry comes from what the display server saw.
+		WindowLinkRef link = window_private::DataOf(other)->link;
+		if (!link || !link->shown)
+			continue;
+		QRect geometry;
+		{
+			std::lock_guard<std::mutex> guard(link->mutex);
+			geometry = link->geometry;
+		}
+		QPoint point(static_cast<int>(screen.x), static_cast<int>(screen.y));
+		if (!geometry.contains(point))
+			continue;
+		BMessage track(kMsgDragTrack);
+		track.AddBool("be:drop", true);
+		track.AddMessage("be:message", message.get());
+		track.AddPoint("screen_where", screen);
+		track.AddPoint("be:window_where", BPoint(point.x() - geometry.left(), point.y() - geometry.top()));
+		link->target.SendMessage(&track);
+		return;
+	}
+}

@@ -1,0 +1,349 @@
+// How a window draws: the canvas (back buffer or a bitmap's pixels), clipping of views, invalidation, the
+// update pass that calls each view's Draw, and handing the result to the display server.
+//
+// All of it runs with the window locked: on the window's thread after each batch of messages
+// (_QueueDrained), or on a thread that locked the window and drew, invalidated or called UpdateIfNeeded.
+#include <Bitmap.h>
+#include <View.h>
+#include <Window.h>
+
+#include "display/DisplayServer.h"
+#include "display/QtConvert.h"
+#include "display/WindowData.h"
+
+#include <math.h>
+#include <string.h>
+
+using ViewAccess = BView::Private;
+
+namespace window_private {
+
+QPointF ViewToWindowOffset(const BView* view)
+{
+	double x = 0, y = 0;
+	for (const BView* v = view; v != NULL; v = ViewAccess::ParentOf(v)) {
+		BRect frame = v->Frame();
+		BPoint origin = ViewAccess::BoundsOrigin(v);
+		x += frame.left - origin.x;
+		y += frame.top - origin.y;
+	}
+	return QPointF(x, y);
+}
+
+namespace {
+
+// A view's bounds in window pixels.
+QRect BoundsInWindow(const BView* view)
+{
+	QPointF offset = ViewToWindowOffset(view);
+	BRect bounds = view->Bounds();
+	bounds.OffsetBy(static_cast<float>(offset.x()), static_cast<float>(offset.y()));
+	return qt_convert::ToPixels(bounds);
+}
+
+}
+
+QRegion VisibleRegion(const BView* view, bool excludeChildren)
+{
+	if (view == NULL || view->Window() == NULL || view->IsHidden(NULL))
+		return QRegion();
+	QRegion region(BoundsInWindow(view));
+	for (const BView* parent = ViewAccess::ParentOf(view); parent != NULL; parent = ViewAccess::ParentOf(parent))
+		region &= BoundsInWindow(parent);
+	if (excludeChildren) {
+		for (const BView* child = ViewAccess::FirstChild(view); child != NULL; child = ViewAccess::NextOf(child)) {
+			if (!child->IsHidden(view))
+				region -= BoundsInWindow(child);
+		}
+	}
+	return region;
+}
+
+void GeometryChanged(BWindow* window)
+{
+	if (window != NULL)
+		DataOf(window)->geometryEpoch++;
+}
+
+namespace {
+
+// Wakes the window's thread (once until it runs) so that it shows what another thread changed.
+void Wake(BWindow* window, BWindow::Data* data)
+{
+	if (data->offscreen)
+		return;
+	if (data->wakePending.exchange(true))
+		return;
+	window->PostMessage(kMsgUpdate);
+}
+
+QImage::Format CanvasFormat(color_space space)
+{
+	return space == B_RGBA32 ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+}
+
+// Makes sure the canvas exists and has the window's size; a new canvas means everything must be redrawn.
+bool PrepareCanvas(BWindow* window, BWindow::Data* data)
+{
+	WindowCanvas& canvas = data->canvas;
+	if (data->offscreen)
+		return !canvas.image.isNull();
+	BRect bounds = window->Bounds();
+	QSize size(bounds.IntegerWidth() + 1, bounds.IntegerHeight() + 1);
+	if (canvas.image.size() == size)
+		return true;
+	canvas.painter.reset();
+	canvas.painterView = NULL;
+	canvas.image = QImage(size, QImage::Format_RGB32);
+	canvas.image.fill(Qt::white);
+	data->dirty = QRegion(QRect(QPoint(0, 0), size));
+	data->needsPresentAll = true;
+	return !canvas.image.isNull();
+}
+
+}
+
+QPainter* PainterFor(BView* view)
+{
+	BWindow* window = view->Window();
+	if (window == NULL || view->IsHidden(NULL))
+		return NULL;
+	BWindow::Data* data = DataOf(window);
+	if (!PrepareCanvas(window, data))
+		return NULL;
+	WindowCanvas& canvas = data->canvas;
+	if (!canvas.painter) {
+		canvas.painter = std::make_unique<QPainter>(&canvas.image);
+		canvas.painterView = NULL;
+	}
+	if (canvas.painterView != view || canvas.painterEpoch != data->geometryEpoch) {
+		QRegion clip = VisibleRegion(view, (view->Flags() & B_DRAW_ON_CHILDREN) == 0);
+		if (data->inUpdate)
+			clip &= data->updateClip;
+		BView::State* state = ViewAccess::StateOf(view);
+		if (state->hasClip) {
+			QPointF offset = ViewToWindowOffset(view);
+			clip &= state->clip.translated(static_cast<int>(floor(offset.x() + state->origin.x)),
+				static_cast<int>(floor(offset.y() + state->origin.y)));
+		}
+		canvas.painter->setClipRegion(clip);
+		canvas.painterClip = clip;
+		canvas.painterView = view;
+		canvas.painterEpoch = data->geometryEpoch;
+	}
+	return canvas.painter.get();
+}
+
+void NotePainted(BView* view, const QRect& windowRect)
+{
+	BWindow* window = view->Window();
+	if (window == NULL)
+		return;
+	BWindow::Data* data = DataOf(window);
+	if (data->inUpdate || data->offscreen)
+		return;
+	QRegion touched = data->canvas.painterClip;
+	if (!windowRect.isEmpty())
+		touched &= windowRect;
+	data->painted += touched;
+	Wake(window, data);
+}
+
+void Invalidate(BWindow* window, const QRegion& region)
+{
+	if (window == NULL || region.isEmpty())
+		return;
+	BWindow::Data* data = DataOf(window);
+	if (data->offscreen)
+		return;
+	data->dirty += region;
+	Wake(window, data);
+}
+
+void ViewRemoved(BWindow* window, BView* view)
+{
+	if (window == NULL)
+		return;
+	BWindow::Data* data = DataOf(window);
+	if (data->focus == view)
+		data->focus = NULL;
+	if (data->lastMouseMoved == view)
+		data->lastMouseMoved = NULL;
+	if (data->mouseGrab == view)
+		data->mouseGrab = NULL;
+	if (data->canvas.painterView == view)
+		data->canvas.painterView = NULL;
+	data->geometryEpoch++;
+}
+
+}
+
+using namespace window_private;
+
+namespace {
+
+void FillViewColor(BWindow::Data* data, BView* view, const QRegion& region)
+{
+	rgb_color color = view->ViewColor();
+	if (color == B_TRANSPARENT_COLOR)
+		return;
+	QPainter* painter = data->canvas.painter.get();
+	painter->setClipRegion(region);
+	painter->setCompositionMode(QPainter::CompositionMode_Source);
+	painter->setOpacity(1.0);
+	if (!data->canvas.image.hasAlphaChannel())
+		color.alpha = 255;
+	QColor fill = qt_convert::ToQColor(color);
+	for (const QRect& rect : region)
+		painter->fillRect(rect, fill);
+	data->canvas.painterView = NULL;
+}
+
+void DrawTree(BWindow* window, BWindow::Data* data, BView* view, const QRegion& update)
+{
+	if (view->IsHidden(NULL))
+		return;
+	bool onChildren = view->Flags() & B_DRAW_ON_CHILDREN;
+	QRegion visible = VisibleRegion(view, !onChildren) & update;
+	if (!visible.isEmpty()) {
+		data->updateClip = visible;
+		data->geometryEpoch++;
+		if (!data->canvas.painter)
+			data->canvas.painter = std::make_unique<QPainter>(&data->canvas.image);
+		FillViewColor(data, view, visible);
+		if (view->Flags() & B_WILL_DRAW) {
+			QPointF offset = ViewToWindowOffset(view);
+			BRect updateRect = qt_convert::ToBRect(visible.boundingRect());
+			updateRect.OffsetBy(static_cast<float>(-offset.x()), static_cast<float>(-offset.y()));
+			view->Draw(updateRect);
+		}
+	}
+	for (BView* child = ViewAccess::FirstChild(view); child != NULL; child = ViewAccess::NextOf(child))
+		DrawTree(window, data, child, update);
+	if (onChildren && (view->Flags() & B_WILL_DRAW) && !visible.isEmpty()) {
+		data->updateClip = visible;
+		data->geometryEpoch++;
+		QPointF offset = ViewToWindowOffset(view);
+		BRect updateRect = qt_convert::ToBRect(visible.boundingRect());
+		updateRect.OffsetBy(static_cast<float>(-offset.x()), static_cast<float>(-offset.y()));
+		view->DrawAfterChildren(updateRect);
+	}
+}
+
+// Copies the changed parts of the canvas into what the display thread shows and asks it to show them.
+void Present(BWindow::Data* data, QRegion region)
+{
+	WindowLinkRef link = data->link;
+	if (!link)
+		return;
+	const QImage& canvas = data->canvas.image;
+	bool post;
+	{
+		std::lock_guard<std::mutex> guard(link->mutex);
+		if (link->front.size() != canvas.size() || data->needsPresentAll) {
+			link->front = canvas.copy();
+			region = QRegion(canvas.rect());
+			data->needsPresentAll = false;
+		} else {
+			region &= canvas.rect();
+			for (const QRect& rect : region) {
+				for (int y = rect.top(); y <= rect.bottom(); y++) {
+					memcpy(link->front.scanLine(y) + rect.left() * 4, canvas.constScanLine(y) + rect.left() * 4,
+						rect.width() * 4);
+				}
+			}
+		}
+		post = link->pendingPresent.isEmpty();
+		link->pendingPresent += region;
+	}
+	if (post) {
+		display_server::Post([link] {
+			QRegion pending;
+			{
+				std::lock_guard<std::mutex> guard(link->mutex);
+				pending = link->pendingPresent;
+				link->pendingPresent = QRegion();
+			}
+			display_server::Present(link, pending);
+		});
+	}
+}
+
+}
+
+void BWindow::_QueueDrained()
+{
+	// Draw only what a user could see; a hidden window keeps its dirty region for when it shows.
+	if (fData->offscreen || fData->updatesDisabled > 0 || fData->showLevel > 0)
+		return;
+	UpdateIfNeeded();
+}
+
+bool BWindow::NeedsUpdate() const
+{
+	return !fData->dirty.isEmpty() || !fData->painted.isEmpty();
+}
+
+void BWindow::UpdateIfNeeded()
+{
+	Data* data = fData;
+	if (data->offscreen || data->inUpdate)
+		return;
+	if (!PrepareCanvas(this, data))
+		return;
+	QRegion toPresent;
+	if (!data->dirty.isEmpty()) {
+		QRegion update = data->dirty & data->canvas.image.rect();
+		data->dirty = QRegion();
+		data->inUpdate = true;
+		DrawTree(this, data, fTopView, update);
+		data->inUpdate = false;
+		data->updateClip = QRegion();
+		data->geometryEpoch++;
+		toPresent += update;
+	}
+	toPresent += data->painted;
+	data->painted = QRegion();
+	if (!toPresent.isEmpty() || data->needsPresentAll)
+		Present(data, toPresent);
+}
+
+void BWindow::DisableUpdates()
+{
+	fData->updatesDisabled++;
+}
+
+void BWindow::EnableUpdates()
+{
+	if (fData->updatesDisabled > 0 && --fData->updatesDisabled == 0 && NeedsUpdate())
+		PostMessage(kMsgUpdate);
+}
+
+void BWindow::BeginViewTransaction()
+{
+	DisableUpdates();
+}
+
+void BWindow::EndViewTransaction()
+{
+	EnableUpdates();
+}
+
+void BWindow::Flush() const
+{
+	BWindow* self = const_cast<BWindow*>(this);
+	if (fData->offscreen || fData->painted.isEmpty())
+		return;
+	if (IsLocked() && fData->showLevel <= 0 && fData->updatesDisabled == 0 && !fData->inUpdate) {
+		QRegion painted = fData->painted;
+		fData->painted = QRegion();
+		Present(fData, painted);
+	} else if (!fData->wakePending.exchange(true)) {
+		self->PostMessage(kMsgUpdate);
+	}
+}
+
+void BWindow::Sync() const
+{
+	Flush();
+}

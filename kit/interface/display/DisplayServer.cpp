@@ -1,0 +1,183 @@
+// The display server: QGuiApplication on the thread that runs BApplication::Run(), the native windows, and
+// the queue of calls that other threads post to it.
+//
+// A process has one QGuiApplication, created by the first BApplication and kept for the rest of the
+// process (Qt allows only one); later applications in the same process (tests) reuse it on the same thread.
+#include "DisplayServer.h"
+
+#include "DisplayState.h"
+#include "NativeWindow.h"
+
+#include <DisplayHost.h>
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMetaObject>
+#include <QScreen>
+#include <QStyleHints>
+#include <QThread>
+
+#include <stdlib.h>
+
+#include <atomic>
+
+namespace {
+
+QObject* sServer = nullptr;
+std::atomic<int32> sPending{0};
+int sArgc = 1;
+char sArgument[] = "pictavo";
+char* sArgv[] = {sArgument, nullptr};
+
+void PublishScreen()
+{
+	QScreen* screen = QGuiApplication::primaryScreen();
+	if (screen == nullptr)
+		return;
+	QRect geometry = screen->geometry();
+	display_state::SetScreenFrame(BRect(geometry.left(), geometry.top(), geometry.right(), geometry.bottom()));
+}
+
+class Host : public DisplayHost {
+public:
+	void Run() override { QGuiApplication::exec(); }
+	void Quit() override
+	{
+		display_server::Post([] { QCoreApplication::quit(); });
+	}
+};
+
+DisplayHost* CreateHost()
+{
+	if (QGuiApplication::instance() == nullptr) {
+		// Without any display to talk to, run headless rather than abort.
+		if (getenv("QT_QPA_PLATFORM") == nullptr && getenv("DISPLAY") == nullptr
+			&& getenv("WAYLAND_DISPLAY") == nullptr)
+			setenv("QT_QPA_PLATFORM", "offscreen", 0);
+		auto* application = new QGuiApplication(sArgc, sArgv);
+		application->setQuitOnLastWindowClosed(false);
+		sServer = new QObject();
+		sServer->setObjectName("display server");
+		PublishScreen();
+		QObject::connect(application, &QGuiApplication::primaryScreenChanged, sServer, [](QScreen*) {
+			PublishScreen();
+		});
+		if (QScreen* screen = QGuiApplication::primaryScreen())
+			QObject::connect(screen, &QScreen::geometryChanged, sServer, [](const QRect&) { PublishScreen(); });
+		display_state::SetClickSpeed(
+			static_cast<bigtime_t>(QGuiApplication::styleHints()->mouseDoubleClickInterval()) * 1000);
+	}
+	return new Host;
+}
+
+// The interface kit offers its display server as soon as the kit library is loaded.
+struct Registration {
+	Registration() { set_display_host_factory(&CreateHost); }
+} sRegistration;
+
+NativeWindow* NativeFor(const WindowLinkRef& link)
+{
+	return link ? link->native : nullptr;
+}
+
+}
+
+namespace display_server {
+
+bool Exists()
+{
+	return sServer != nullptr;
+}
+
+bool Post(std::function<void()> call)
+{
+	QObject* server = sServer;
+	if (server == nullptr)
+		return false;
+	sPending++;
+	QMetaObject::invokeMethod(
+		server,
+		[call = std::move(call)] {
+			call();
+			sPending--;
+		},
+		Qt::QueuedConnection);
+	return true;
+}
+
+int32 PendingCalls()
+{
+	return sPending.load();
+}
+
+bool IsDisplayThread()
+{
+	return sServer != nullptr && QThread::currentThread() == sServer->thread();
+}
+
+void CreateNative(const WindowLinkRef& link, const NativeWindowSpec& spec)
+{
+	if (link->closed || link->native != nullptr)
+		return;
+	link->native = new NativeWindow(link, spec);
+}
+
+void UpdateNative(const WindowLinkRef& link, const NativeWindowSpec& spec)
+{
+	if (NativeWindow* native = NativeFor(link))
+		native->Apply(spec);
+}
+
+void DestroyNative(const WindowLinkRef& link)
+{
+	NativeWindow* native = NativeFor(link);
+	link->native = nullptr;
+	delete native;
+}
+
+void ShowNative(const WindowLinkRef& link, bool show)
+{
+	NativeWindow* native = NativeFor(link);
+	if (native == nullptr || link->closed.load() && show)
+		return;
+	if (show) {
+		native->show();
+		if (!native->Spec().popup && native->Spec().geometry.isValid())
+			native->requestActivate();
+	} else {
+		native->hide();
+	}
+}
+
+void ActivateNative(const WindowLinkRef& link)
+{
+	if (NativeWindow* native = NativeFor(link)) {
+		native->raise();
+		native->requestActivate();
+	}
+}
+
+void MinimizeNative(const WindowLinkRef& link, bool minimize)
+{
+	if (NativeWindow* native = NativeFor(link))
+		native->setWindowState(minimize ? Qt::WindowMinimized : Qt::WindowNoState);
+}
+
+void SetGeometry(const WindowLinkRef& link, QRect geometry)
+{
+	if (NativeWindow* native = NativeFor(link))
+		native->setGeometry(geometry);
+}
+
+void Present(const WindowLinkRef& link, const QRegion& region)
+{
+	if (NativeWindow* native = NativeFor(link))
+		native->PresentRegion(region);
+}
+
+QWindow* NativeOf(const WindowLinkRef& link)
+{
+	return NativeFor(link);
+}
+
+}

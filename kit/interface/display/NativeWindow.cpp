@@ -1,0 +1,376 @@
+// NativeWindow: a QWindow that shows a BWindow's front image and posts the user's input to it.
+#include "NativeWindow.h"
+
+#include "DisplayState.h"
+#include "InputConvert.h"
+#include "WindowData.h"
+
+#include <EntryRef.h>
+#include <InterfaceDefs.h>
+#include <Message.h>
+#include <OS.h>
+
+#include <QDropEvent>
+#include <QExposeEvent>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleHints>
+#include <QUrl>
+#include <QWheelEvent>
+
+#include <libgen.h>
+#include <string.h>
+#include <sys/stat.h>
+
+namespace {
+
+// Clicks in a row: the same button of the same window pressed again soon and close by.
+struct ClickCounter {
+	QWindow* window = nullptr;
+	Qt::MouseButton button = Qt::NoButton;
+	ulong time = 0;
+	QPointF where;
+	int32 count = 0;
+
+	int32 Press(QWindow* target, Qt::MouseButton pressed, ulong timestamp, QPointF position)
+	{
+		ulong interval = static_cast<ulong>(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+		QPointF moved = position - where;
+		bool near = qAbs(moved.x()) <= B_DOUBLE_CLICK_DISTANCE && qAbs(moved.y()) <= B_DOUBLE_CLICK_DISTANCE;
+		if (target == window && pressed == button && timestamp - time <= interval && near && count > 0)
+			count++;
+		else
+			count = 1;
+		window = target;
+		button = pressed;
+		time = timestamp;
+		where = position;
+		return count;
+	}
+} sClicks;
+
+BPoint PointOf(QPointF position)
+{
+	return BPoint(floorf(static_cast<float>(position.x())), floorf(static_cast<float>(position.y())));
+}
+
+Qt::WindowFlags FlagsOf(const NativeWindowSpec& spec)
+{
+	Qt::WindowFlags flags;
+	if (spec.popup)
+		return Qt::Popup | Qt::FramelessWindowHint;
+	flags = spec.tool ? Qt::Tool : Qt::Window;
+	if (spec.frameless) {
+		flags |= Qt::FramelessWindowHint;
+	} else {
+		flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+			| Qt::WindowMinimizeButtonHint;
+		if (spec.closable)
+			flags |= Qt::WindowCloseButtonHint;
+		if (spec.resizable)
+			flags |= Qt::WindowMaximizeButtonHint;
+	}
+	if (spec.stayOnTop)
+		flags |= Qt::WindowStaysOnTopHint;
+	return flags;
+}
+
+}
+
+NativeWindow::NativeWindow(const WindowLinkRef& link, const NativeWindowSpec& spec)
+	: fLink(link), fSpec(spec), fStore(this)
+{
+	setSurfaceType(QSurface::RasterSurface);
+	Apply(spec);
+	setGeometry(spec.geometry);
+	{
+		std::lock_guard<std::mutex> guard(fLink->mutex);
+		fLink->geometry = spec.geometry;
+	}
+}
+
+NativeWindow::~NativeWindow() {}
+
+void NativeWindow::Apply(const NativeWindowSpec& spec)
+{
+	bool wasVisible = isVisible();
+	Qt::WindowFlags flags = FlagsOf(spec);
+	Qt::WindowModality modality = spec.applicationModal ? Qt::ApplicationModal : Qt::NonModal;
+	bool reshow = wasVisible && (flags != this->flags() || modality != this->modality());
+	if (reshow)
+		hide();
+	setFlags(flags);
+	setModality(modality);
+	setTitle(spec.title);
+	setMinimumSize(spec.minimum);
+	setMaximumSize(spec.maximum);
+	fSpec = spec;
+	if (reshow)
+		show();
+}
+
+void NativeWindow::_Post(BMessage* message)
+{
+	if (!fLink->closed)
+		fLink->target.SendMessage(message);
+}
+
+void NativeWindow::PresentRegion(const QRegion& requested)
+{
+	if (!isExposed())
+		return;
+	QSize size = geometry().size();
+	QRegion region = requested;
+	if (fStore.size() != size) {
+		fStore.resize(size);
+		region = QRegion(QRect(QPoint(0, 0), size));
+	}
+	region &= QRect(QPoint(0, 0), size);
+	if (region.isEmpty())
+		return;
+	fStore.beginPaint(region);
+	if (QPaintDevice* device = fStore.paintDevice()) {
+		QPainter painter(device);
+		painter.setCompositionMode(QPainter::CompositionMode_Source);
+		std::lock_guard<std::mutex> guard(fLink->mutex);
+		const QImage& front = fLink->front;
+		for (const QRect& rect : region) {
+			QRect part = rect & front.rect();
+			if (!part.isEmpty())
+				painter.drawImage(part.topLeft(), front, part);
+			// Where the window has not drawn yet (it grew a moment ago), show its panel colour.
+			QRegion rest = QRegion(rect) - QRegion(front.rect());
+			for (const QRect& gap : rest)
+				painter.fillRect(gap, QColor(216, 216, 216));
+		}
+	}
+	fStore.endPaint();
+	fStore.flush(region);
+}
+
+void NativeWindow::exposeEvent(QExposeEvent* event)
+{
+	if (isExposed())
+		PresentRegion(QRegion(QRect(QPoint(0, 0), geometry().size())));
+}
+
+bool NativeWindow::event(QEvent* event)
+{
+	switch (event->type()) {
+		case QEvent::MouseButtonPress:
+		case QEvent::MouseButtonDblClick:
+		case QEvent::MouseButtonRelease:
+		case QEvent::MouseMove:
+			_MouseEvent(event);
+			return true;
+		case QEvent::Leave: {
+			BMessage message(B_MOUSE_MOVED);
+			message.AddInt64("when", system_time());
+			message.AddPoint("where", BPoint(-1, -1));
+			message.AddPoint("be:window_where", BPoint(-1, -1));
+			uint32 buttons;
+			{
+				std::lock_guard<std::mutex> guard(fLink->mutex);
+				buttons = fLink->mouseButtons;
+			}
+			message.AddInt32("buttons", static_cast<int32>(buttons));
+			message.AddInt32("modifiers", static_cast<int32>(display_state::Modifiers()));
+			_Post(&message);
+			return true;
+		}
+		case QEvent::Wheel:
+			_WheelEvent(event);
+			return true;
+		case QEvent::KeyPress:
+		case QEvent::KeyRelease:
+			_KeyEvent(event);
+			return true;
+		case QEvent::FocusIn:
+		case QEvent::FocusOut: {
+			bool active = event->type() == QEvent::FocusIn;
+			{
+				std::lock_guard<std::mutex> guard(fLink->mutex);
+				if (fLink->active == active)
+					break;
+				fLink->active = active;
+			}
+			BMessage message(B_WINDOW_ACTIVATED);
+			message.AddInt64("when", system_time());
+			message.AddBool("active", active);
+			_Post(&message);
+			break;
+		}
+		case QEvent::Resize: {
+			QRect rect = geometry();
+			{
+				std::lock_guard<std::mutex> guard(fLink->mutex);
+				fLink->geometry = rect;
+			}
+			BMessage message(B_WINDOW_RESIZED);
+			message.AddInt64("when", system_time());
+			message.AddInt32("width", rect.width() - 1);
+			message.AddInt32("height", rect.height() - 1);
+			_Post(&message);
+			break;
+		}
+		case QEvent::Move: {
+			QRect rect = geometry();
+			{
+				std::lock_guard<std::mutex> guard(fLink->mutex);
+				fLink->geometry = rect;
+			}
+			BMessage message(B_WINDOW_MOVED);
+			message.AddInt64("when", system_time());
+			message.AddPoint("where", BPoint(rect.left(), rect.top()));
+			_Post(&message);
+			break;
+		}
+		case QEvent::Close:
+			// The close box asks; the window decides (QuitRequested).
+			event->ignore();
+			if (fSpec.closable) {
+				BMessage message(B_QUIT_REQUESTED);
+				_Post(&message);
+			}
+			return true;
+		case QEvent::DragEnter:
+		case QEvent::DragMove:
+		case QEvent::DragLeave:
+		case QEvent::Drop:
+			_DragEvent(event);
+			return true;
+		default:
+			break;
+	}
+	return QWindow::event(event);
+}
+
+void NativeWindow::_MouseEvent(QEvent* event)
+{
+	auto* mouse = static_cast<QMouseEvent*>(event);
+	uint32 what = B_MOUSE_MOVED;
+	if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+		what = B_MOUSE_DOWN;
+	else if (event->type() == QEvent::MouseButtonRelease)
+		what = B_MOUSE_UP;
+	BPoint where = PointOf(mouse->position());
+	BPoint screen = PointOf(mouse->globalPosition());
+	uint32 buttons = input_convert::Buttons(mouse->buttons());
+	uint32 modifiers = input_convert::Modifiers(mouse->modifiers());
+	display_state::SetModifiers(modifiers);
+	{
+		std::lock_guard<std::mutex> guard(fLink->mutex);
+		fLink->mouse = QPoint(static_cast<int>(where.x), static_cast<int>(where.y));
+		fLink->mouseButtons = buttons;
+	}
+	BMessage message(what);
+	message.AddInt64("when", system_time());
+	message.AddPoint("where", where);
+	message.AddPoint("be:window_where", where);
+	message.AddPoint("screen_where", screen);
+	message.AddInt32("buttons", static_cast<int32>(buttons));
+	message.AddInt32("modifiers", static_cast<int32>(modifiers));
+	if (what == B_MOUSE_DOWN) {
+		message.AddInt32("clicks", sClicks.Press(this, mouse->button(), mouse->timestamp(), mouse->position()));
+		if (!isActive() && !fSpec.popup) {
+			message.AddBool("be:first_click", true);
+			requestActivate();
+		}
+	}
+	if (what == B_MOUSE_MOVED)
+		message.AddInt32("be:transit", B_INSIDE_VIEW);
+	_Post(&message);
+}
+
+void NativeWindow::_WheelEvent(QEvent* event)
+{
+	auto* wheel = static_cast<QWheelEvent*>(event);
+	QPoint angle = wheel->angleDelta();
+	if (angle.isNull())
+		return;
+	BMessage message(B_MOUSE_WHEEL_CHANGED);
+	message.AddInt64("when", system_time());
+	// One notch is 120 eighths of a degree in Qt; a notch away from the user scrolls up, which the platform
+	// counts as negative.
+	message.AddFloat("be:wheel_delta_x", -angle.x() / 120.0f);
+	message.AddFloat("be:wheel_delta_y", -angle.y() / 120.0f);
+	BPoint where = PointOf(wheel->position());
+	message.AddPoint("be:window_where", where);
+	message.AddPoint("where", where);
+	message.AddInt32("modifiers", static_cast<int32>(input_convert::Modifiers(wheel->modifiers())));
+	_Post(&message);
+}
+
+void NativeWindow::_KeyEvent(QEvent* event)
+{
+	auto* key = static_cast<QKeyEvent*>(event);
+	bool down = event->type() == QEvent::KeyPress;
+	uint32 modifiers = input_convert::Modifiers(key->modifiers(), key->key(), down);
+	uint32 before = display_state::Modifiers();
+	display_state::SetModifiers(modifiers);
+	input_convert::Key converted = input_convert::Convert(key);
+	if (converted.modifierOnly) {
+		BMessage message(B_MODIFIERS_CHANGED);
+		message.AddInt64("when", system_time());
+		message.AddInt32("modifiers", static_cast<int32>(modifiers));
+		message.AddInt32("be:old_modifiers", static_cast<int32>(before));
+		_Post(&message);
+		return;
+	}
+	if (converted.bytes.isEmpty() && converted.code == 0)
+		return;
+	BMessage message(down ? B_KEY_DOWN : B_KEY_UP);
+	message.AddInt64("when", system_time());
+	message.AddInt32("modifiers", static_cast<int32>(modifiers));
+	message.AddInt32("key", converted.code);
+	message.AddInt32("raw_char", converted.rawChar);
+	for (char byte : converted.bytes)
+		message.AddInt8("byte", static_cast<int8>(byte));
+	message.AddString("bytes", converted.bytes.constData());
+	if (key->isAutoRepeat())
+		message.AddInt32("be:key_repeat", 1);
+	_Post(&message);
+}
+
+void NativeWindow::_DragEvent(QEvent* event)
+{
+	// Drags from other programs: files offered as text/uri-list arrive as B_SIMPLE_DATA with "refs".
+	if (event->type() == QEvent::DragLeave)
+		return;
+	auto* drop = static_cast<QDropEvent*>(event);
+	const QMimeData* data = drop->mimeData();
+	if (data == nullptr || !data->hasUrls()) {
+		drop->ignore();
+		return;
+	}
+	drop->setDropAction(Qt::CopyAction);
+	drop->accept();
+	if (event->type() != QEvent::Drop)
+		return;
+	BMessage dropped(B_SIMPLE_DATA);
+	for (const QUrl& url : data->urls()) {
+		if (!url.isLocalFile())
+			continue;
+		QByteArray path = url.toLocalFile().toUtf8();
+		struct stat parent;
+		QByteArray copy = path;
+		const char* folder = dirname(copy.data());
+		if (stat(folder, &parent) != 0)
+			continue;
+		QByteArray leafCopy = path;
+		entry_ref ref(parent.st_dev, parent.st_ino, basename(leafCopy.data()));
+		ref._SetPath(path.constData());
+		dropped.AddRef("refs", &ref);
+	}
+	if (dropped.IsEmpty())
+		return;
+	BPoint where = PointOf(drop->position());
+	BMessage track(kMsgDragTrack);
+	track.AddBool("be:drop", true);
+	track.AddPoint("be:window_where", where);
+	track.AddPoint("screen_where", BPoint(where.x + geometry().left(), where.y + geometry().top()));
+	track.AddMessage("be:message", &dropped);
+	_Post(&track);
+}

@@ -1,0 +1,39 @@
+// Kit-private: the native window of one BWindow, on the display thread. It shows the window's front image
+// through a QBackingStore and turns Qt's input events into the platform's messages, posted to the BWindow.
+#ifndef _KIT_NATIVE_WINDOW_H
+#define _KIT_NATIVE_WINDOW_H
+
+#include "DisplayServer.h"
+#include "WindowLink.h"
+
+#include <QBackingStore>
+#include <QWindow>
+
+class BMessage;
+
+class NativeWindow : public QWindow {
+public:
+	NativeWindow(const WindowLinkRef& link, const NativeWindowSpec& spec);
+	~NativeWindow() override;
+
+	void Apply(const NativeWindowSpec& spec);
+	void PresentRegion(const QRegion& region);
+	const NativeWindowSpec& Spec() const { return fSpec; }
+
+protected:
+	bool event(QEvent* event) override;
+	void exposeEvent(QExposeEvent* event) override;
+
+private:
+	void _Post(BMessage* message);
+	void _MouseEvent(QEvent* event);
+	void _KeyEvent(QEvent* event);
+	void _WheelEvent(QEvent* event);
+	void _DragEvent(QEvent* event);
+
+	WindowLinkRef fLink;
+	NativeWindowSpec fSpec;
+	QBackingStore fStore;
+};
+
+#endif
