@@ -109,7 +109,7 @@ status_t BFont::SetFamilyAndStyle(const font_family family, const font_style sty
 			face |= B_BOLD_FACE;
 		if (StyleSays(style, "italic") || StyleSays(style, "oblique"))
 			face |= B_ITALIC_FACE;
-		fFace = face ? face : B_REGULAR_FACE;
+		fFace = face != 0 ? face : static_cast<uint16>(B_REGULAR_FACE);
 	}
 	return B_OK;
 }
@@ -148,7 +148,7 @@ void BFont::SetFlags(uint32 flags) { fFlags = flags; }
 
 void BFont::SetFace(uint16 face)
 {
-	fFace = face ? face : B_REGULAR_FACE;
+	fFace = face != 0 ? face : static_cast<uint16>(B_REGULAR_FACE);
 	bool bold = fFace & B_BOLD_FACE;
 	bool italic = fFace & B_ITALIC_FACE;
 	const char* style = bold ? (italic ? "Bold Oblique" : "Bold") : (italic ? "Oblique" : "Book");

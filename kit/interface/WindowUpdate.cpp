@@ -77,11 +77,6 @@ void Wake(BWindow* window, BWindow::Data* data)
 	window->PostMessage(kMsgUpdate);
 }
 
-QImage::Format CanvasFormat(color_space space)
-{
-	return space == B_RGBA32 ? QImage::Format_ARGB32 : QImage::Format_RGB32;
-}
-
 // Makes sure the canvas exists and has the window's size; a new canvas means everything must be redrawn.
 bool PrepareCanvas(BWindow* window, BWindow::Data* data)
 {

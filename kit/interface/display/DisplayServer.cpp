@@ -138,7 +138,7 @@ void DestroyNative(const WindowLinkRef& link)
 void ShowNative(const WindowLinkRef& link, bool show)
 {
 	NativeWindow* native = NativeFor(link);
-	if (native == nullptr || link->closed.load() && show)
+	if (native == nullptr || (link->closed.load() && show))
 		return;
 	if (show) {
 		native->show();
