@@ -241,22 +241,18 @@ bool TestApp::WaitForIdle(bigtime_t timeout)
 	bigtime_t deadline = system_time() + timeout;
 	// Windows post to the display server (presenting) and the display server posts to windows (input,
 	// geometry); it is idle when a round of both finds nothing more to do.
-	for (int round = 0; round < 50; round++) {
+	for (int round = 0;; round++) {
 		bigtime_t left = deadline - system_time();
 		if (left <= 0 || !BLooper::Private::WaitForAllIdle(left))
 			return false;
-		OnDisplayThread([] { QWindowSystemInterface::flushWindowSystemEvents(); });
-		bool busy = display_server::PendingCalls() > 0;
+		// Counted on the display thread itself, where this call is the one pending call it knows of.
+		bool busy = false;
+		OnDisplayThread([&busy] {
+			QWindowSystemInterface::flushWindowSystemEvents();
+			busy = display_server::PendingCalls() > 1;
+		});
 		if (!BLooper::Private::WaitForAllIdle(0))
 			busy = true;
-		for (int32 i = 0; !busy && i < window_registry::Count(); i++) {
-			BWindow* window = window_registry::WindowAt(i);
-			WindowLinkRef link = LinkOf(window);
-			if (link) {
-				std::lock_guard<std::mutex> guard(link->mutex);
-				busy = !link->pendingPresent.isEmpty();
-			}
-		}
 		if (!busy && round > 0)
 			return true;
 	}
