@@ -419,15 +419,12 @@ void BLooper::AddHandler(BHandler* handler)
 {
 	if (handler == nullptr)
 		return;
-	{
-		AppRegistry& registry = the_app_registry();
-		std::lock_guard<std::mutex> guard(registry.mutex);
-		if (handler->Looper() != nullptr)
-			return;
-		fData->handlers.push_back(handler);
-		handler->_SetLooper(this);
-	}
-	// SetNextHandler is virtual: call it without the registry's mutex.
+	AppRegistry& registry = the_app_registry();
+	std::lock_guard<std::mutex> guard(registry.mutex);
+	if (handler->Looper() != nullptr)
+		return;
+	fData->handlers.push_back(handler);
+	handler->_SetLooper(this);
 	if (handler->NextHandler() == nullptr)
 		handler->SetNextHandler(this);
 }
@@ -436,18 +433,16 @@ bool BLooper::RemoveHandler(BHandler* handler)
 {
 	if (handler == nullptr || handler == this)
 		return false;
-	{
-		AppRegistry& registry = the_app_registry();
-		std::lock_guard<std::mutex> guard(registry.mutex);
-		auto found = std::find(fData->handlers.begin(), fData->handlers.end(), handler);
-		if (found == fData->handlers.end())
-			return false;
-		fData->handlers.erase(found);
-		handler->_SetLooper(nullptr);
-		if (fData->preferred == handler)
-			fData->preferred = nullptr;
-	}
+	AppRegistry& registry = the_app_registry();
+	std::lock_guard<std::mutex> guard(registry.mutex);
+	auto found = std::find(fData->handlers.begin(), fData->handlers.end(), handler);
+	if (found == fData->handlers.end())
+		return false;
+	fData->handlers.erase(found);
+	handler->_SetLooper(nullptr);
 	handler->SetNextHandler(nullptr);
+	if (fData->preferred == handler)
+		fData->preferred = nullptr;
 	return true;
 }
 

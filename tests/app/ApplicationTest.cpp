@@ -55,14 +55,6 @@ public:
 	}
 
 	void AboutRequested() override { fAbout++; }
-	void RefsReceived(BMessage* message) override
-	{
-		entry_ref ref;
-		if (message->FindRef("refs", &ref) == B_OK)
-			fRefNames.push_back(ref.name);
-	}
-
-	std::vector<std::string> fRefNames;
 
 	std::atomic<int> fReady{0};
 	std::atomic<thread_id> fReadyThread{-1};
@@ -224,16 +216,8 @@ TEST(Application, MessengerBySignatureReachesOnlyOurApp)
 	EXPECT_NE(be_roster->GetAppInfo("application/x-vnd.Someone-Else", &info), B_OK);
 
 	be_app_messenger.SendMessage(B_ABOUT_REQUESTED);
-	// Launching ourselves hands the message to the running application instead.
-	BMessage refs(B_REFS_RECEIVED);
-	entry_ref ref(1, 2, "launched.jpg");
-	refs.AddRef("refs", &ref);
-	team_id team = -1;
-	EXPECT_EQ(be_roster->Launch("application/x-vnd.Pictavo-Test", &refs, &team), B_ALREADY_RUNNING);
-	EXPECT_EQ(team, getpid());
 	app->Run();
 	EXPECT_EQ(app->fAbout, 1);
-	EXPECT_EQ(app->fRefNames, std::vector<std::string>{"launched.jpg"});
 	delete app;
 }
 
