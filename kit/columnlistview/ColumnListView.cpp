@@ -584,6 +584,8 @@ ColumnListView::SetSortKey(int32 columnIndex)
 		SetSortMode(columnIndex, mode);
 		fInSortKeyChange = false;
 	}
+	if (Window() != NULL)
+		fHeader->Invalidate();
 	ApplySort();
 }
 
@@ -600,6 +602,8 @@ ColumnListView::AddSortKey(int32 columnIndex)
 	fInSortKeyChange = true;
 	SetSortMode(columnIndex, mode);
 	fInSortKeyChange = false;
+	if (Window() != NULL)
+		fHeader->Invalidate();
 	ApplySort();
 }
 
@@ -1171,8 +1175,10 @@ ColumnListView::ItemTop(int32 index) const
 {
 	if (index <= 0)
 		return 0;
+	index = std::min(index, CountItems() - 1);
 	if (static_cast<int32>(fTops.size()) != CountItems())
 		fTops.resize(CountItems());
+	fTopsValid = std::min<int32>(fTopsValid, CountItems());
 	if (fTopsValid == 0) {
 		fTops[0] = 0;
 		fTopsValid = 1;

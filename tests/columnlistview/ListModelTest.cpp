@@ -107,19 +107,20 @@ TEST_F(ListFixture, SortsByTheChosenColumnAndModeWithTheSortFunction)
 	Add("b.png", 10);
 	Add("C.jpg", 30);
 	Add("a.gif", 20);
-	Add("B.tif", 10);
-	EXPECT_EQ(Shown(), "b.png C.jpg a.gif B.tif") << "adding alone never sorts";
+	Add("B.PNG", 40);
+	EXPECT_EQ(Shown(), "b.png C.jpg a.gif B.PNG") << "adding alone never sorts";
 
+	// Each step sorts the order the previous one left; rows that compare equal keep that order.
 	struct Case {
 		int32 key;
 		CLVSortMode mode;
 		const char* order;
 	};
 	const Case cases[] = {
-		{1, Ascending, "a.gif b.png B.tif C.jpg"},
-		{1, Descending, "C.jpg b.png B.tif a.gif"},
-		{2, Ascending, "C.jpg a.gif b.png B.tif"},
-		{2, Descending, "b.png B.tif a.gif C.jpg"},
+		{1, Ascending, "a.gif b.png B.PNG C.jpg"},
+		{1, Descending, "C.jpg b.png B.PNG a.gif"},
+		{2, Ascending, "B.PNG C.jpg a.gif b.png"},
+		{2, Descending, "b.png a.gif C.jpg B.PNG"},
 	};
 	for (const Case& c : cases) {
 		list->SetSortKey(c.key);
@@ -131,11 +132,13 @@ TEST_F(ListFixture, SortsByTheChosenColumnAndModeWithTheSortFunction)
 		EXPECT_EQ(keys[0], c.key);
 		EXPECT_EQ(modes[0], c.mode);
 	}
-	// Equal sizes keep their previous relative order (the sort is stable), so a second key refines.
+	// A second key orders the rows the first leaves equal.
 	list->SetSortKey(1);
+	EXPECT_EQ(Shown(), "a.gif b.png B.PNG C.jpg");
 	list->AddSortKey(2);
+	EXPECT_EQ(Shown(), "a.gif B.PNG b.png C.jpg");
 	list->SetSortMode(2, Descending);
-	EXPECT_EQ(Shown(), "a.gif b.png B.tif C.jpg");
+	EXPECT_EQ(Shown(), "a.gif b.png B.PNG C.jpg");
 }
 
 TEST_F(ListFixture, ANewSortKeyStartsAscendingAndTellsTheVirtualSortMode)
