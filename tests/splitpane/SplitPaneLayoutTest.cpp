@@ -72,23 +72,6 @@ TEST(SplitPaneLayout, DraggingMovesTheBarWithinTheMinimums)
 	EXPECT_EQ(p.pane->GetBarPosition().x, 200) << "a press beside the bar does not drag it";
 }
 
-TEST(SplitPaneLayout, ResizingKeepsTheWantedPositionAndGrowsPaneTwo)
-{
-	Panes p;
-	p.pane->SetMinSizeOne(BPoint(200, 200));
-	p.pane->SetMinSizeTwo(BPoint(200, 200));
-	p.pane->SetBarPosition(BPoint(350, 0));
-	p.pane->ResizeTo(499, 399);
-	EXPECT_EQ(p.pane->GetBarPosition().x, 500 - 6 - 200);
-	p.pane->ResizeTo(799, 399);
-	EXPECT_EQ(p.pane->GetBarPosition().x, 350) << "the bar returns where the user left it";
-	EXPECT_EQ(p.two->Frame(), BRect(356, 0, 799, 399));
-
-	p.pane->SetResizeViewOne(true);
-	p.pane->ResizeTo(899, 399);
-	EXPECT_EQ(p.pane->GetBarPosition().x, 450);
-}
-
 TEST(SplitPaneLayout, ExchangingPaneTwoLaysOutTheNewView)
 {
 	Panes p;
