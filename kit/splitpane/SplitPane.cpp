@@ -13,8 +13,6 @@ const rgb_color kBarLight = {255, 255, 255, 255};
 const rgb_color kBarShadow = {152, 152, 152, 255};
 const rgb_color kGripColor = {120, 120, 120, 255};
 const float kDefaultThickness = 6;
-// Marks a key message this splitter already handed to its window, so it is never handed on twice.
-const char* const kForwardedField = "SplitPane:forwarded";
 
 }
 
@@ -402,12 +400,10 @@ SplitPane::MessageReceived(BMessage* message)
 		BView::MessageReceived(message);
 		return;
 	}
-	BWindow* window = Window();
-	if (window == NULL || message->HasBool(kForwardedField))
-		return;
-	BMessage forwarded(*message);
-	forwarded.AddBool(kForwardedField, true);
-	window->PostMessage(&forwarded, window);
+	// Handed over directly, on the window's own thread and under its lock: posting it back to the window would
+	// only route it to the focus view again.
+	if (BWindow* window = Window())
+		window->MessageReceived(message);
 }
 
 
