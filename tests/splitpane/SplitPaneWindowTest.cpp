@@ -7,9 +7,12 @@
 #include <SplitPane.h>
 #include <Window.h>
 
+#include <TestHome.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 
 namespace {
 
@@ -43,6 +46,8 @@ class SplitWindowTest : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
+		app = std::make_unique<TestApp>();
+		ASSERT_TRUE(app->IsRunning());
 		window = new KeyWindow();
 		one = new Pane(make_color(200, 60, 60));
 		two = new Pane(make_color(60, 60, 200));
@@ -53,19 +58,17 @@ protected:
 		pane->SetMinSizeTwo(BPoint(200, 200));
 		window->AddChild(pane);
 		window->Show();
-		ui::WaitIdle(window);
+		ui::WaitIdle();
 	}
-	void TearDown() override
-	{
-		if (window->Lock())
-			window->Quit();
-	}
+	void TearDown() override { app.reset(); }
 	float Bar()
 	{
 		BAutolock lock(window);
 		return pane->GetBarPosition().x;
 	}
 
+	TestHome home;
+	std::unique_ptr<TestApp> app;
 	KeyWindow* window = NULL;
 	SplitPane* pane = NULL;
 	BView* one = NULL;
@@ -77,7 +80,7 @@ protected:
 TEST_F(SplitWindowTest, DraggingTheBarStaysWithinTheMinimums)
 {
 	ui::Drag(pane, BPoint(252, 200), BPoint(332, 200));
-	ui::WaitIdle(window);
+	ui::WaitIdle();
 	EXPECT_EQ(Bar(), 330);
 	{
 		BAutolock lock(window);
@@ -87,10 +90,10 @@ TEST_F(SplitWindowTest, DraggingTheBarStaysWithinTheMinimums)
 	EXPECT_EQ(ui::PixelAt(pane, BPoint(320, 100)), make_color(200, 60, 60)) << "pane one grew under the pointer";
 
 	ui::Drag(pane, BPoint(332, 200), BPoint(590, 200));
-	ui::WaitIdle(window);
+	ui::WaitIdle();
 	EXPECT_EQ(Bar(), 600 - 6 - 200);
 	ui::Drag(pane, BPoint(396, 200), BPoint(5, 200));
-	ui::WaitIdle(window);
+	ui::WaitIdle();
 	EXPECT_EQ(Bar(), 200);
 
 	BMessage settings;
@@ -108,13 +111,13 @@ TEST_F(SplitWindowTest, ResizingKeepsTheBarWhereTheUserLeftIt)
 		pane->SetBarPosition(BPoint(350, 0));
 		window->ResizeTo(499, 399);
 	}
-	ui::WaitIdle(window);
+	ui::WaitIdle();
 	EXPECT_EQ(Bar(), 500 - 6 - 200);
 	{
 		BAutolock lock(window);
 		window->ResizeTo(799, 399);
 	}
-	ui::WaitIdle(window);
+	ui::WaitIdle();
 	EXPECT_EQ(Bar(), 350);
 	BAutolock lock(window);
 	EXPECT_EQ(two->Frame(), BRect(356, 0, 799, 399));
@@ -126,10 +129,10 @@ TEST_F(SplitWindowTest, KeysTypedInTheSplitterReachTheWindow)
 		BAutolock lock(window);
 		pane->MakeFocus(true);
 	}
-	ui::TypeKey(window, B_DOWN_ARROW);
+	TestApp::Key(window, B_DOWN_ARROW);
 	ASSERT_TRUE(ui::WaitFor([&] { return window->keys.load() > 0; }));
 	EXPECT_EQ(window->lastKey.load(), B_DOWN_ARROW);
-	ui::WaitIdle(window);
+	ui::WaitIdle();
 	EXPECT_EQ(window->keys.load(), 1) << "handed on once, not in a loop";
 }
 

@@ -1,0 +1,2 @@
+// The splitter's tests share the list tests' driver helpers.
+#include "../columnlistview/UiDriver.h"
