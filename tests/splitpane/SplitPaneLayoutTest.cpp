@@ -34,7 +34,7 @@ TEST(SplitPaneLayout, TheBarStaysWithinBothMinimums)
 		{600, 200, 200, 50, 200},
 		{600, 200, 200, 590, 600 - 6 - 200},
 		{380, 200, 200, 250, 200},  // too small for both: pane one keeps its minimum
-		{600, 0, 0, -40, 0},
+		{600, 10, 0, -40, 10},
 	};
 	for (const Case& c : cases) {
 		Panes p(BRect(0, 0, c.width - 1, 399));
