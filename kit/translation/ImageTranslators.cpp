@@ -11,6 +11,7 @@
 #include "translation/private/BitmapStreamAccess.h"
 #include "translation/private/ImageCodec.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include <memory>
@@ -133,8 +134,8 @@ translation_format make_format(uint32 type, const char* mime, const char* name, 
 	format.group = B_TRANSLATOR_BITMAP;
 	format.quality = quality;
 	format.capability = capability;
-	strncpy(format.MIME, mime, sizeof(format.MIME) - 1);
-	strncpy(format.name, name, sizeof(format.name) - 1);
+	snprintf(format.MIME, sizeof(format.MIME), "%s", mime);
+	snprintf(format.name, sizeof(format.name), "%s", name);
 	return format;
 }
 
@@ -155,8 +156,8 @@ public:
 			fBitmap = nullptr;
 			return nullptr;
 		}
+		// A new bitmap's pixels are zero already (and untouched, so a large one costs no memory until used).
 		uint8* bits = static_cast<uint8*>(fBitmap->Bits());
-		memset(bits, 0, size_t(fBitmap->BitsLength()));
 		*bytesPerRow = size_t(fBitmap->BytesPerRow());
 		return bits;
 	}
@@ -364,10 +365,8 @@ public:
 		outInfo->group = input->group;
 		outInfo->quality = input->quality;
 		outInfo->capability = input->capability;
-		strncpy(outInfo->name, input->name, sizeof(outInfo->name) - 1);
-		outInfo->name[sizeof(outInfo->name) - 1] = '\0';
-		strncpy(outInfo->MIME, input->MIME, sizeof(outInfo->MIME) - 1);
-		outInfo->MIME[sizeof(outInfo->MIME) - 1] = '\0';
+		snprintf(outInfo->name, sizeof(outInfo->name), "%s", input->name);
+		snprintf(outInfo->MIME, sizeof(outInfo->MIME), "%s", input->MIME);
 		return B_OK;
 	}
 

@@ -3,6 +3,7 @@
 #include <Bitmap.h>
 #include <BitmapStream.h>
 #include <EntryRef.h>
+#include <Path.h>
 #include <TranslatorFormats.h>
 #include <TranslatorRoster.h>
 
@@ -48,8 +49,10 @@ BBitmap* BTranslationUtils::GetBitmapFile(const char* path, BTranslatorRoster* r
 
 BBitmap* BTranslationUtils::GetBitmap(const entry_ref* ref, BTranslatorRoster* roster)
 {
-	// The storage kit records the entry's path in every reference it makes.
-	if (ref == nullptr || ref->_Path() == nullptr)
+	if (ref == nullptr)
 		return nullptr;
-	return GetBitmap(ref->_Path(), roster, nullptr);
+	BPath path(ref);
+	if (path.InitCheck() != B_OK)
+		return nullptr;
+	return GetBitmap(path.Path(), roster, nullptr);
 }

@@ -3,6 +3,7 @@
 #include <Bitmap.h>
 #include <BitmapStream.h>
 #include <DataIO.h>
+#include <Entry.h>
 #include <Message.h>
 #include <TranslationUtils.h>
 #include <TranslatorFormats.h>
@@ -409,11 +410,15 @@ TEST(TranslationUtils, DamagedAndHostileFilesFailQuietly)
 	BMemoryIO textIO(text.data(), text.size());
 	EXPECT_EQ(roster->Identify(&textIO, NULL, &info), B_NO_TRANSLATOR);
 	EXPECT_EQ(BTranslationUtils::GetBitmap((home / "missing.png").c_str()), nullptr);
+	entry_ref textRef;
+	ASSERT_EQ(get_ref_for_path((home / "text.jpg").c_str(), &textRef), B_OK);
+	EXPECT_EQ(BTranslationUtils::GetBitmap(&textRef), nullptr);
 	EXPECT_EQ(BTranslationUtils::GetBitmap(home.Path().c_str()), nullptr);
 
 	// A JPEG cut in half keeps its first rows.
-	std::string half = home / "half.jpg";
-	std::unique_ptr<BBitmap> partial(BTranslationUtils::GetBitmap(half.c_str()));
+	entry_ref halfRef;
+	ASSERT_EQ(get_ref_for_path((home / "half.jpg").c_str(), &halfRef), B_OK);
+	std::unique_ptr<BBitmap> partial(BTranslationUtils::GetBitmap(&halfRef));
 	ASSERT_NE(partial, nullptr);
 	uint32 expected = PixelAt(pattern.get(), 10, 5), got = PixelAt(partial.get(), 10, 5);
 	for (int shift = 0; shift < 24; shift += 8)

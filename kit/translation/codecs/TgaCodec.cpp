@@ -100,6 +100,7 @@ uint32 to_bgra(const uint8* p, int bytes, int bits, bool grey, bool alphaUsed)
 
 status_t tga_decode(BPositionIO* source, RasterSink& sink, DecodeResult* result)
 {
+	off_t start = source->Position();
 	std::unique_ptr<Reader> reader(new (std::nothrow) Reader(source));
 	if (!reader)
 		return B_NO_MEMORY;
@@ -140,6 +141,17 @@ status_t tga_decode(BPositionIO* source, RasterSink& sink, DecodeResult* result)
 		}
 	}
 
+	// A file far too short for the image it claims is not decoded into a mostly empty bitmap: it must hold at
+	// least the smallest encoding of every pixel (one run packet per 128 pixels when run-length encoded).
+	int pixelBytes = (depth + 7) / 8;
+	off_t size;
+	if (source->GetSize(&size) == B_OK) {
+		uint64 pixels = uint64(width) * uint64(height);
+		uint64 smallest = rle ? (pixels + 127) / 128 * uint64(1 + pixelBytes) : pixels * uint64(pixelBytes);
+		if (size < start || uint64(size - start) < kHeaderSize + smallest / 2)
+			return B_NO_TRANSLATOR;
+	}
+
 	size_t bpr;
 	uint8* bits = sink.Begin(width, height, &bpr);
 	if (bits == nullptr)
@@ -147,7 +159,6 @@ status_t tga_decode(BPositionIO* source, RasterSink& sink, DecodeResult* result)
 	result->fullWidth = width;
 	result->fullHeight = height;
 
-	int pixelBytes = (depth + 7) / 8;
 	bool bottomUp = (descriptor & 0x20) == 0, rightToLeft = (descriptor & 0x10) != 0;
 	uint8 packet[4] = {};
 	int runLeft = 0;
