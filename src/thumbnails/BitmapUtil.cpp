@@ -1,6 +1,7 @@
 #include "BitmapUtil.h"
 
 #include <Bitmap.h>
+#include <View.h>
 
 #include <math.h>
 #include <string.h>
@@ -37,47 +38,32 @@ BBitmap* ConvertBitmap(BBitmap* source, BRect target, color_space space, bool ke
 		return NULL;
 	if (keepAspect)
 		target = Bitmap_KeepAspect(source->Bounds(), target);
+
+	BBitmap* drawing = new BBitmap(target, space, true);
 	BBitmap* result = new BBitmap(target, space);
-	if (result->InitCheck() != B_OK) {
+	if (drawing->InitCheck() != B_OK || result->InitCheck() != B_OK) {
+		delete drawing;
 		delete result;
 		return NULL;
 	}
-	// FIXME: draw through a view attached to a bitmap once bitmaps accept views; until then the same
-	// picture is made here: the grey background, then a nearest-pixel scale of the source over it.
-	BBitmap* converted = NULL;
-	if (source->ColorSpace() != B_RGB32 && source->ColorSpace() != B_RGBA32) {
-		converted = new BBitmap(source->Bounds(), B_RGBA32);
-		if (converted->InitCheck() != B_OK || converted->ImportBits(source) != B_OK) {
-			delete converted;
-			delete result;
-			return NULL;
-		}
-		source = converted;
+	// Drawing reaches only pixels whose centres lie inside the target, so the last row or column past a
+	// fractional edge would stay blank: the canvas starts out grey as well.
+	if (space == B_RGB32 || space == B_RGBA32) {
+		uint32* pixels = static_cast<uint32*>(drawing->Bits());
+		std::fill(pixels, pixels + drawing->BitsLength() / 4, 0xFFDEDEDEu);
 	}
-	BRect bounds = source->Bounds();
-	int32 sourceColumns = std::min(Bitmap_PixelWidth(bounds), source->BytesPerRow() / 4);
-	int32 sourceRows = std::min(Bitmap_PixelHeight(bounds), source->BitsLength() / source->BytesPerRow());
-	int32 columns = std::min(Bitmap_PixelWidth(target), result->BytesPerRow() / 4);
-	int32 rows = std::min(Bitmap_PixelHeight(target), result->BitsLength() / result->BytesPerRow());
-	// The drawn picture covers target width + 1 by height + 1 pixels; a fractional edge leaves grey.
-	float coverWidth = target.right - target.left + 1, coverHeight = target.bottom - target.top + 1;
-	const uint32 grey = 0xFFDEDEDE;
-	for (int32 j = 0; j < rows; j++) {
-		uint32* out = reinterpret_cast<uint32*>(static_cast<uint8*>(result->Bits()) + j * result->BytesPerRow());
-		float cy = j + 0.5f;
-		int32 sy = std::min(int32(cy * sourceRows / coverHeight), sourceRows - 1);
-		const uint32* in = reinterpret_cast<const uint32*>(
-			static_cast<const uint8*>(source->Bits()) + sy * source->BytesPerRow());
-		for (int32 i = 0; i < columns; i++) {
-			float cx = i + 0.5f;
-			if (cx >= coverWidth || cy >= coverHeight) {
-				out[i] = grey;
-				continue;
-			}
-			out[i] = in[std::min(int32(cx * sourceColumns / coverWidth), sourceColumns - 1)];
-		}
-	}
-	delete converted;
+	BView* view = new BView(target, "", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+	drawing->AddChild(view);
+	drawing->Lock();
+	view->SetHighColor(222, 222, 222, 255);
+	view->FillRect(target, B_SOLID_HIGH);
+	view->DrawBitmap(source, source->Bounds(), target);
+	view->Sync();
+	drawing->Unlock();
+
+	memcpy(result->Bits(), drawing->Bits(), size_t(std::min(result->BitsLength(), drawing->BitsLength())));
+	// The view goes with the bitmap it is attached to.
+	delete drawing;
 	return result;
 }
 
