@@ -142,7 +142,11 @@ QWindow* NativeShown(BWindow* window, bool activate)
 	if (native != nullptr && activate) {
 		TestApp::OnDisplayThread([&] {
 			if (QGuiApplication::focusWindow() != native && !(native->flags() & Qt::Popup))
-				QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::SynchronousDelivery>(native);
+			{
+				QWindowSystemInterface::flushWindowSystemEvents();
+				native->requestActivate();
+				QWindowSystemInterface::flushWindowSystemEvents();
+			}
 		});
 	}
 	return native;

@@ -145,7 +145,20 @@ void ShowNative(const WindowLinkRef& link, bool show)
 		if (!native->Spec().popup && native->Spec().geometry.isValid())
 			native->requestActivate();
 	} else {
+		bool wasFocus = QGuiApplication::focusWindow() == native;
 		native->hide();
+		// The window that was active before a dialog becomes active again when the dialog goes.
+		if (wasFocus) {
+			QWindowList windows = QGuiApplication::topLevelWindows();
+			for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+				QWindow* other = *it;
+				if (other != native && other->isVisible() && !(other->flags() & Qt::Popup)
+					&& other->type() != Qt::ToolTip) {
+					other->requestActivate();
+					break;
+				}
+			}
+		}
 	}
 }
 

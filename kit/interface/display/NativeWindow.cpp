@@ -21,6 +21,8 @@
 #include <QWheelEvent>
 
 #include <libgen.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 
@@ -159,8 +161,10 @@ void NativeWindow::exposeEvent(QExposeEvent* event)
 bool NativeWindow::event(QEvent* event)
 {
 	switch (event->type()) {
-		case QEvent::MouseButtonPress:
 		case QEvent::MouseButtonDblClick:
+			// Qt sends this besides the second press; clicks are counted from the presses alone.
+			return true;
+		case QEvent::MouseButtonPress:
 		case QEvent::MouseButtonRelease:
 		case QEvent::MouseMove:
 			_MouseEvent(event);
@@ -274,8 +278,12 @@ void NativeWindow::_MouseEvent(QEvent* event)
 	message.AddInt32("modifiers", static_cast<int32>(modifiers));
 	if (what == B_MOUSE_DOWN) {
 		message.AddInt32("clicks", sClicks.Press(this, mouse->button(), mouse->timestamp(), mouse->position()));
+		// A click into an inactive window while another of the program's windows is active first activates
+		// it; when none is active (the program was in the background) the click counts.
+		QWindow* focus = QGuiApplication::focusWindow();
 		if (!isActive() && !fSpec.popup) {
-			message.AddBool("be:first_click", true);
+			if (focus != nullptr && focus != this)
+				message.AddBool("be:first_click", true);
 			requestActivate();
 		}
 	}
