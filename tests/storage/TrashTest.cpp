@@ -9,6 +9,7 @@
 
 #include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -80,4 +81,35 @@ TEST(Trash, FoldersGoWholeAndMissingEntriesFailWithoutTrace)
 	EXPECT_EQ(Trash(home / "nothing-here.jpg"), B_ENTRY_NOT_FOUND);
 	struct stat st;
 	EXPECT_NE(stat((home / ".local/share/Trash/info/nothing-here.jpg.trashinfo").c_str(), &st), 0);
+}
+
+TEST(Trash, AnEntryOnAnotherFileSystemGoesToThatFileSystemsOwnTrash)
+{
+	TestHome home;
+	struct stat homeStat, shm;
+	ASSERT_EQ(stat(home.Path().c_str(), &homeStat), 0);
+	if (stat("/dev/shm", &shm) != 0 || shm.st_dev == homeStat.st_dev || access("/dev/shm", W_OK) != 0)
+		GTEST_SKIP() << "no second writable file system at /dev/shm";
+	std::string name = "pictavo-trash-test-" + std::to_string(getpid());
+	std::string path = "/dev/shm/" + name;
+	FILE* file = fopen(path.c_str(), "w");
+	ASSERT_NE(file, nullptr);
+	fclose(file);
+	std::string trash = "/dev/shm/.Trash-" + std::to_string(getuid());
+	bool trashExisted = access(trash.c_str(), F_OK) == 0;
+
+	EXPECT_EQ(Trash(path), B_OK);
+	std::string info = TestHome::ReadFile(trash + "/info/" + name + ".trashinfo");
+	bool moved = access((trash + "/files/" + name).c_str(), F_OK) == 0;
+	unlink((trash + "/files/" + name).c_str());
+	unlink((trash + "/info/" + name + ".trashinfo").c_str());
+	if (!trashExisted) {
+		rmdir((trash + "/files").c_str());
+		rmdir((trash + "/info").c_str());
+		rmdir(trash.c_str());
+	}
+	EXPECT_TRUE(moved);
+	// Paths in a volume's own trash are relative to the volume's top folder.
+	EXPECT_NE(info.find("\nPath=" + name + "\n"), std::string::npos) << info;
+	EXPECT_NE(access((home / ".local/share/Trash/files/" + name).c_str(), F_OK), 0);
 }
