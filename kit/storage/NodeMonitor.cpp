@@ -182,6 +182,7 @@ private:
 	std::unordered_map<int, Folder> fFolders;
 	std::map<node_ref, int> fFolderByNode;
 	std::map<node_ref, std::pair<int, std::string>> fIndex;
+	std::set<node_ref> fDirty;  // nodes with changes waiting for their window to end
 	std::vector<PendingMove> fMoves;
 	std::vector<Outgoing> fOutgoing;
 };
@@ -250,9 +251,11 @@ status_t Monitor::Watch(const node_ref& node, uint32 flags, const BMessenger& ta
 	if (!known)
 		watched.listeners.push_back(Listener{target, flags});
 	status = _Reconcile(node);
-	if (status != B_OK) {
-		// Leave things as they were.
-		auto again = fNodes.find(node);
+	auto again = fNodes.find(node);
+	bool holdsSomething = again != fNodes.end() && (again->second.selfWatch >= 0 || again->second.parentWatch >= 0);
+	if (status != B_OK && !holdsSomething) {
+		// Nothing could be watched: leave things as they were. (A watch that got part of what it asked for,
+		// say a folder's name but not its contents past the inotify limit, keeps that part.)
 		if (again != fNodes.end()) {
 			auto& listeners = again->second.listeners;
 			for (auto it = listeners.begin(); it != listeners.end(); ++it) {
@@ -555,6 +558,7 @@ void Monitor::_MarkDirty(const node_ref& node, bool attrib, const char* attribut
 	if (!watched.dirty) {
 		watched.dirty = true;
 		watched.deadline = now + kCoalesceDelay;
+		fDirty.insert(node);
 	}
 	if (attrib)
 		watched.attribSeen = true;
@@ -576,13 +580,20 @@ void Monitor::_Flush(bigtime_t now, bigtime_t* next)
 			i++;
 		}
 	}
-	for (auto& [node, watched] : fNodes) {
-		if (!watched.dirty)
-			continue;
-		if (watched.deadline > now) {
-			*next = std::min(*next, watched.deadline);
+	for (auto dirty = fDirty.begin(); dirty != fDirty.end();) {
+		auto found = fNodes.find(*dirty);
+		if (found == fNodes.end() || !found->second.dirty) {
+			dirty = fDirty.erase(dirty);
 			continue;
 		}
+		const node_ref& node = found->first;
+		WatchedNode& watched = found->second;
+		if (watched.deadline > now) {
+			*next = std::min(*next, watched.deadline);
+			++dirty;
+			continue;
+		}
+		dirty = fDirty.erase(dirty);
 		std::string path;
 		auto folder = fFolders.find(watched.parentWatch);
 		if (folder != fFolders.end())

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <thread>
 #include <set>
 #include <string>
 #include <vector>
@@ -271,4 +272,34 @@ TEST(Attributes, UnreadableFilesStillShowTheirAttributes)
 		return node.InitCheck() == B_OK && node.GetStat(&st) == B_OK;
 	});
 	EXPECT_TRUE(ok);
+}
+
+TEST(Attributes, ThreadsWritingAndReadingAtOnceEachGetTheirOwnValues)
+{
+	TestHome home;
+	const int kThreads = 4;
+	const int kRounds = 40;
+	std::vector<std::string> paths;
+	for (int t = 0; t < kThreads; t++)
+		paths.push_back(home.WriteFile("t" + std::to_string(t) + ".jpg", "x"));
+	std::vector<int> failures(kThreads, 0);
+	std::vector<std::thread> threads;
+	for (int t = 0; t < kThreads; t++) {
+		threads.emplace_back([&, t] {
+			for (int round = 0; round < kRounds; round++) {
+				std::vector<uint8> value = Pattern(kThumbnailBytes, static_cast<uint8>(t * 50 + round));
+				BNode node(paths[t].c_str());
+				if (node.WriteAttr("meta:tumbnail:data", B_RAW_TYPE, 0, value.data(), value.size())
+					!= static_cast<ssize_t>(value.size())) {
+					failures[t]++;
+					continue;
+				}
+				if (ReadWhole(node, "meta:tumbnail:data") != value)
+					failures[t]++;
+			}
+		});
+	}
+	for (std::thread& thread : threads)
+		thread.join();
+	EXPECT_EQ(failures, std::vector<int>(kThreads, 0));
 }
