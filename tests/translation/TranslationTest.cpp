@@ -253,17 +253,31 @@ TEST(TranslatorRoster, AlphaSurvivesFormatsThatKeepIt)
 	}
 }
 
-TEST(TranslatorRoster, ReadOnlyFormatsFromFixtures)
+TEST(TranslatorRoster, DecodesFixturesQtCannotWrite)
 {
-	// Qt writes neither GIF nor run-length TGA; these small files come from ImageMagick.
-	for (const char* name : {"tiny.gif", "tiny_rle.tga"}) {
-		SCOPED_TRACE(name);
+	// Small files made by ImageMagick: GIF and run-length TGA (no writer here), an icon holding two sizes
+	// (the larger one is wanted), and an Adobe CMYK JPEG.
+	struct Case {
+		const char* name;
+		int32 width, height;
+		uint32 topLeft; // 0xAARRGGBB
+	} cases[] = {
+		{"tiny.gif", 8, 6, 0xFFFF0000},
+		// Its rows are stored from the bottom (descriptor 0): the last stored row, yellow, is the top one.
+		{"tiny_rle.tga", 8, 6, 0xFFFFFF00},
+		{"multi.ico", 32, 32, 0xFF0000FF},
+		{"cmyk.jpg", 16, 12, 0xFFC82828},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
 		std::unique_ptr<BBitmap> bitmap(
-			BTranslationUtils::GetBitmap((std::string(TEST_DATA_DIR) + "/translation/" + name).c_str()));
+			BTranslationUtils::GetBitmap((std::string(TEST_DATA_DIR) + "/translation/" + c.name).c_str()));
 		ASSERT_NE(bitmap, nullptr);
-		EXPECT_EQ(PixelWidth(bitmap.get()), 8);
-		EXPECT_EQ(PixelHeight(bitmap.get()), 6);
-		EXPECT_EQ(PixelAt(bitmap.get(), 0, 0) >> 24, 255u);
+		EXPECT_EQ(PixelWidth(bitmap.get()), c.width);
+		EXPECT_EQ(PixelHeight(bitmap.get()), c.height);
+		uint32 got = PixelAt(bitmap.get(), 0, 0);
+		for (int shift = 0; shift < 32; shift += 8)
+			EXPECT_NEAR(int((got >> shift) & 0xFF), int((c.topLeft >> shift) & 0xFF), 24) << "shift " << shift;
 	}
 }
 
