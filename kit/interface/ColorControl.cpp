@@ -17,7 +17,7 @@ using namespace control_look;
 namespace {
 
 const uint32 kMsgComponent = '_CCC';
-const float kFieldsWidth = 84;
+const float kFieldsWidth = 78;
 
 rgb_color FromHsl(float hue, float saturation, float lightness)
 {

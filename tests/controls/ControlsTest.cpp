@@ -14,6 +14,7 @@
 #include <TextControl.h>
 #include <TextView.h>
 
+#include <TestApp.h>
 #include <TestHome.h>
 
 #include <gtest/gtest.h>
@@ -62,7 +63,9 @@ TEST_F(ControlsTest, ButtonClickPostsItsMessageToItsTarget)
 	fBackground->AddChild(button);
 	Show();
 
-	Click(fWindow, CenterOf(button));
+	// Through Qt's own event queue and the display server first, as a user's click comes.
+	ASSERT_TRUE(TestApp::WaitForIdle());
+	TestApp::Click(fWindow, CenterOf(button));
 	BMessage message;
 	ASSERT_TRUE(fWindow->WaitFor(kMsgOk, &message));
 	void* source = NULL;

@@ -6,6 +6,7 @@
 #include <ScrollBar.h>
 #include <ScrollView.h>
 
+#include <TestApp.h>
 #include <TestHome.h>
 
 #include <gtest/gtest.h>
@@ -64,8 +65,9 @@ TEST(ListViewTest, SelectionAndInvocationMessagesCarrySourceAndIndex)
 	EXPECT_EQ(list, SourceOf(message));
 	EXPECT_EQ(2, IndexOf(message));
 
-	// The second click of a double click on the selected row invokes it.
-	Click(window, PointIn(list, BPoint(20, (second.top + second.bottom) / 2)), 2);
+	// The second click of a double click on the selected row invokes it (through the display server).
+	ASSERT_TRUE(TestApp::WaitForIdle());
+	TestApp::Click(window, PointIn(list, BPoint(20, (second.top + second.bottom) / 2)), B_PRIMARY_MOUSE_BUTTON, 2);
 	ASSERT_TRUE(window->WaitFor(kMsgInvoke, &message));
 	EXPECT_EQ(list, SourceOf(message));
 	EXPECT_EQ(2, IndexOf(message));

@@ -13,6 +13,7 @@
 
 #include "controls/MenuSession.h"
 
+#include <TestApp.h>
 #include <TestHome.h>
 
 #include <gtest/gtest.h>
@@ -308,4 +309,37 @@ TEST_F(MenusTest, MenuBarOpensMenusAndShortcutsInvokeTheirItems)
 	BMessage message;
 	ASSERT_TRUE(fWindow->WaitFor(0x10007, &message));
 	EXPECT_EQ(1, message.GetInt32("index", -1));
+}
+
+// The same paths with input through Qt's own event queue and the display server, as a user's would come.
+TEST_F(MenusTest, RealInputOpensTheMenuChoosesAnItemAndAnswersShortcuts)
+{
+	BMenuBar* bar = new BMenuBar(fWindow->Bounds(), "menu_bar");
+	BMenu* image = new BMenu("Image");
+	image->AddItem(new BMenuItem("Set As Desktop Background", new BMessage(0x10011), 'D'));
+	image->AddSeparatorItem();
+	image->AddItem(new BMenuItem("Stretch & Keep aspect ratio", new BMessage(0x10001), 'K'));
+	bar->AddItem(image);
+	fWindow->AddChild(bar);
+	Show();
+	ASSERT_TRUE(TestApp::WaitForIdle());
+
+	TestApp::Key(fWindow, 'k', B_COMMAND_KEY);
+	BMessage message;
+	ASSERT_TRUE(fWindow->WaitFor(0x10001, &message));
+	EXPECT_EQ(2, message.GetInt32("index", -1));
+
+	fWindow->Lock();
+	BPoint title = PointIn(bar, BPoint(bar->ItemAt(0)->Frame().left + 8, 6));
+	fWindow->Unlock();
+	TestApp::Click(fWindow, title);
+	MenuWindow* popup = OpenMenuWindow(0);
+	ASSERT_NE(nullptr, popup);
+	ASSERT_TRUE(TestApp::WaitForIdle());
+	BPoint item = ItemPoint(popup, 0);
+	TestApp::MouseMove(popup, item);
+	TestApp::Click(popup, item);
+	ASSERT_TRUE(fWindow->WaitFor(0x10011, &message));
+	EXPECT_EQ(0, message.GetInt32("index", -1));
+	EXPECT_TRUE(NoMenuWindowLeft());
 }
