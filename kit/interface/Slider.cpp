@@ -88,6 +88,9 @@ void BSlider::_ThumbBand(float* start, float* depth) const
 			? control_look::LineHeight(const_cast<BSlider*>(this)) : 0;
 		float top = bounds.top + _LabelHeight() + before;
 		float available = bounds.bottom + 1 - limits - after - top;
+		// A frame too low for marks beside the thumb puts them beside the bar, under the thumb's reach.
+		if (available < 10)
+			available = bounds.bottom + 1 - limits - top;
 		*start = top;
 		*depth = max_c(6.0f, min_c(kThumbDepth, available));
 	} else {
@@ -172,10 +175,14 @@ void BSlider::Draw(BRect updateRect)
 			float t = fHashCount > 1 ? static_cast<float>(i) / (fHashCount - 1) : 0.5f;
 			if (fOrientation == B_HORIZONTAL) {
 				float x = floorf(bar.left + t * bar.Width() + 0.5f);
-				if (fHashMarks & B_HASH_MARKS_TOP)
-					StrokeLine(BPoint(x, thumb.top - 4), BPoint(x, thumb.top - 1));
-				if (fHashMarks & B_HASH_MARKS_BOTTOM)
-					StrokeLine(BPoint(x, thumb.bottom + 1), BPoint(x, min_c(thumb.bottom + 4, bounds.bottom)));
+				if (fHashMarks & B_HASH_MARKS_TOP) {
+					float to = thumb.top - 4 >= bounds.top + _LabelHeight() ? thumb.top - 1 : bar.top - 2;
+					StrokeLine(BPoint(x, max_c(to - 3, bounds.top)), BPoint(x, to));
+				}
+				if (fHashMarks & B_HASH_MARKS_BOTTOM) {
+					float from = thumb.bottom + 4 <= bounds.bottom ? thumb.bottom + 1 : bar.bottom + 2;
+					StrokeLine(BPoint(x, from), BPoint(x, min_c(from + 3, bounds.bottom)));
+				}
 			} else {
 				float y = floorf(bar.bottom - t * bar.Height() + 0.5f);
 				if (fHashMarks & B_HASH_MARKS_LEFT)

@@ -8,6 +8,7 @@
 #include <Button.h>
 #include <CheckBox.h>
 #include <ColorControl.h>
+#include <FilePanel.h>
 #include <ListView.h>
 #include <MenuBar.h>
 #include <MenuField.h>
@@ -223,4 +224,21 @@ TEST(ScreenshotTest, EveryControlInOneWindowAndAnOpenMenu)
 
 	window->Lock();
 	window->Quit();
+}
+
+TEST(ScreenshotTest, SavePanel)
+{
+	StartApplication();
+	TestHome home;
+	for (const char* name : {"harbour-evening.jpg", "lighthouse.png", "notes.txt", "gallery.html"})
+		home.WriteFile(std::string("Pictures/") + name, "x");
+	home.MakeFolder("Pictures/Trip to the coast");
+	home.MakeFolder("Pictures/Winter");
+	BFilePanel panel(B_SAVE_PANEL, NULL, NULL, B_FILE_NODE, false, NULL, NULL, true, true);
+	panel.SetPanelDirectory((home / "Pictures").c_str());
+	panel.SetSaveText("index.html");
+	panel.Show();
+	ASSERT_TRUE(WaitUntil([&] { return panel.IsShowing(); }));
+	EXPECT_TRUE(SaveScreenshot(panel.Window(), ScreenshotPath("save-panel.png")));
+	panel.Hide();
 }
