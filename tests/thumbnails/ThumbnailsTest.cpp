@@ -25,8 +25,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -573,4 +575,80 @@ TEST_F(Thumbnails, LargeJpegDecodedReducedKeepsTheFullImageGeometry)
 	EXPECT_EQ(tumbnail->Bounds(), expected->Bounds());
 	EXPECT_EQ(ReadText(path, "meta:tumbnail:real_dim"), std::string("1600x1200", 10));
 	EXPECT_EQ(ReadText(path, "meta:tumbnail:dim"), std::string("99x75", 6));
+}
+
+TEST_F(Thumbnails, RotatedPhotoGivesAnUprightThumbnail)
+{
+	if (system("command -v exiftool >/dev/null 2>&1") != 0)
+		GTEST_SKIP() << "exiftool (libimage-exiftool-perl) is not installed";
+	// Stored 1600 x 1200, left half dark and right half light; orientation 6 shows it turned a quarter to the
+	// right, 1200 x 1600, dark on top.
+	std::unique_ptr<BBitmap> source(new BBitmap(BRect(0, 0, 1599, 1199), B_RGBA32));
+	for (int32 y = 0; y < 1200; y++) {
+		uint32* row = reinterpret_cast<uint32*>(static_cast<uint8*>(source->Bits()) + y * source->BytesPerRow());
+		for (int32 x = 0; x < 1600; x++)
+			row[x] = x < 800 ? 0xFF202020 : 0xFFE0E0E0;
+	}
+	std::string path = fHome / "rotated.jpg";
+	WriteImage(path, source.get(), "image/jpeg");
+	ASSERT_EQ(system(("exiftool -q -overwrite_original -n -Orientation=6 '" + path + "'").c_str()), 0);
+
+	int width, height;
+	std::unique_ptr<BBitmap> tumbnail(Get(path, 100, &width, &height));
+	ASSERT_NE(tumbnail, nullptr);
+	EXPECT_EQ(width, 1200);
+	EXPECT_EQ(height, 1600);
+	EXPECT_EQ(Columns(tumbnail.get()), 76);
+	EXPECT_EQ(Rows(tumbnail.get()), 100);
+	EXPECT_EQ(ReadText(path, "meta:tumbnail:real_dim"), std::string("1200x1600", 10));
+	EXPECT_EQ(ReadText(path, "meta:tumbnail:dim"), std::string("75x99", 6));
+	EXPECT_LT(PixelAt(tumbnail.get(), 38, 10) & 0xFF, 0x40u);
+	EXPECT_GT(PixelAt(tumbnail.get(), 38, 90) & 0xFF, 0xC0u);
+}
+
+TEST_F(Thumbnails, ThreadsMakeThumbnailsAtOnce)
+{
+	// The thumbnail worker and the application thread may both ask, for the same file or others.
+	std::vector<std::string> paths;
+	for (const char* mime : {"image/jpeg", "image/png", "image/tiff", "image/webp"}) {
+		std::string path = fHome / (std::string("shared.") + (strchr(mime, '/') + 1));
+		std::unique_ptr<BBitmap> source(MakeSource(800, 600));
+		WriteImage(path, source.get(), mime);
+		paths.push_back(path);
+	}
+	std::vector<std::vector<uint8>> expected;
+	{
+		ptvTumbnailCache uncached;
+		uncached.Enable(false);
+		for (const std::string& path : paths) {
+			int w, h;
+			std::unique_ptr<BBitmap> bitmap(uncached.GetTumbnail(path.c_str(), &w, &h, 100));
+			ASSERT_NE(bitmap, nullptr);
+			expected.emplace_back(static_cast<uint8*>(bitmap->Bits()),
+				static_cast<uint8*>(bitmap->Bits()) + bitmap->BitsLength());
+		}
+	}
+	ptvTumbnailCache* cache = fCache.get();
+	TumbnailCache = cache;
+	std::atomic<int> mismatches{0};
+	std::vector<std::thread> threads;
+	for (int t = 0; t < 6; t++) {
+		threads.emplace_back([&, t] {
+			for (int round = 0; round < 3; round++) {
+				for (size_t i = 0; i < paths.size(); i++) {
+					size_t k = (i + size_t(t)) % paths.size();
+					int w, h;
+					std::unique_ptr<BBitmap> bitmap(cache->GetTumbnail(paths[k].c_str(), &w, &h, 100));
+					if (bitmap == nullptr || size_t(bitmap->BitsLength()) != expected[k].size()
+						|| memcmp(bitmap->Bits(), expected[k].data(), expected[k].size()) != 0 || w != 800)
+						mismatches++;
+				}
+			}
+		});
+	}
+	for (std::thread& thread : threads)
+		thread.join();
+	EXPECT_EQ(mismatches.load(), 0);
+	for (const std::string& path : paths)
+		EXPECT_EQ(ReadText(path, "meta:tumbnail:dim"), std::string("99x75", 6)) << path;
 }
