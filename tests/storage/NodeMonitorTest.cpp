@@ -384,6 +384,29 @@ TEST(NodeMonitor, AWatchedFileIsFollowedThroughRenamesAndStopWatchingEndsIt)
 	EXPECT_EQ(CountOf(fileWatcher.looper->Events(), B_ENTRY_REMOVED, "b.png"), 0u);
 }
 
+TEST(NodeMonitor, AShownFolderThatIsRenamedKeepsReportingItsContents)
+{
+	TestHome home;
+	std::string folder = home.MakeFolder("before");
+	node_ref folderNode = Met(folder);
+	Watcher watcher;
+	ASSERT_EQ(watch_node(&folderNode, B_WATCH_DIRECTORY | B_WATCH_NAME, watcher.messenger), B_OK);
+	ASSERT_EQ(rename(folder.c_str(), (home / "after").c_str()), 0);
+	ASSERT_TRUE(watcher.looper->WaitFor(
+		[](const std::vector<Event>& events) { return Find(events, B_ENTRY_MOVED, "after") != nullptr; }));
+	std::string file = home.WriteFile("after/inside.jpg", "x");
+	ASSERT_TRUE(watcher.looper->WaitFor(
+		[](const std::vector<Event>& events) { return Find(events, B_ENTRY_CREATED, "inside.jpg") != nullptr; }));
+	const Event* created = Find(watcher.looper->Events(), B_ENTRY_CREATED, "inside.jpg");
+	EXPECT_EQ(created->node, static_cast<int64>(NodeOf(file).node));
+	EXPECT_EQ(created->directory, static_cast<int64>(folderNode.node));
+
+	// A reference made from the message's numbers finds the folder under its new name.
+	entry_ref ref(folderNode.device, folderNode.node, "inside.jpg");
+	BEntry entry(&ref);
+	EXPECT_TRUE(entry.Exists());
+}
+
 TEST(NodeMonitor, UnknownNodesAreRefused)
 {
 	Watcher watcher;
