@@ -105,9 +105,35 @@ status_t qt_decode(BPositionIO* source, const char* format, RasterSink& sink, De
 	if (size.isValid() && !image_size_allowed(size.width(), size.height()))
 		return B_NO_MEMORY;
 
+	// Decoded straight into the destination when the plug-in fills an image it is handed (Qt's readers reuse
+	// one of the right size and format): a large picture is then neither held twice nor copied.
 	QImage image;
-	if (!reader.read(&image) || image.isNull())
+	QImage::Format format32 = reader.imageFormat();
+	bool single = qstrcmp(format, "ico") != 0 && reader.transformation() == QImageIOHandler::TransformationNone;
+	if (single && size.isValid() && (format32 == QImage::Format_ARGB32 || format32 == QImage::Format_RGB32)) {
+		size_t bpr;
+		uint8* bits = sink.Begin(size.width(), size.height(), &bpr);
+		if (bits == nullptr)
+			return B_NO_MEMORY;
+		QImage target(bits, size.width(), size.height(), qsizetype(bpr), format32);
+		if (!reader.read(&target) || target.isNull())
+			return B_NO_TRANSLATOR;
+		if (target.constBits() == bits && target.size() == size && target.format() == format32) {
+			if (format32 == QImage::Format_RGB32) {
+				for (int y = 0; y < size.height(); y++) {
+					uint8* row = bits + size_t(y) * bpr;
+					for (size_t x = 3; x < size_t(size.width()) * 4; x += 4)
+						row[x] = 255;
+				}
+			}
+			result->fullWidth = size.width();
+			result->fullHeight = size.height();
+			return B_OK;
+		}
+		image = target;
+	} else if (!reader.read(&image) || image.isNull()) {
 		return B_NO_TRANSLATOR;
+	}
 	// An icon file holds one image per size; users want the largest.
 	for (int i = 1; qstrcmp(format, "ico") == 0 && i < reader.imageCount() && reader.jumpToImage(i); i++) {
 		QImage other;
