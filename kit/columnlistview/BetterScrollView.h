@@ -19,6 +19,7 @@ public:
 	BRect GetDataRect() const { return fDataRect; }
 	bool IsScrollingAllowed() const { return fScrollingAllowed; }
 
+	virtual void AttachedToWindow();
 	virtual void FrameResized(float width, float height);
 	// Recomputes the ranges for the target's current bounds.
 	void UpdateScrollBars();

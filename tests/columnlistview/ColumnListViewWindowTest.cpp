@@ -4,16 +4,21 @@
 #include "UiDriver.h"
 
 #include <Autolock.h>
+#include <Bitmap.h>
 #include <CLVColumn.h>
 #include <CLVColumnLabelView.h>
 #include <CLVContainerView.h>
+#include <CLVEasyItem.h>
 #include <CLVListItem.h>
 #include <ColumnListView.h>
 #include <Message.h>
 #include <Window.h>
 
+#include <TestHome.h>
+
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <strings.h>
@@ -104,6 +109,8 @@ class ListWindowTest : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
+		app = std::make_unique<TestApp>();
+		ASSERT_TRUE(app->IsRunning());
 		window = new ListWindow();
 		BRect frame = window->Bounds();
 		list = new ColumnListView(frame, &container, "list", B_FOLLOW_ALL_SIDES,
@@ -115,14 +122,15 @@ protected:
 		list->SetSortFunction(CompareColourRows);
 		list->SetSelectionMessage(new BMessage('sel '));
 		list->SetInvocationMessage(new BMessage('inv '));
+		// The container grows around the list's frame; fit it to the window as a parent view would.
+		container->MoveTo(0, 0);
+		container->ResizeTo(frame.Width(), frame.Height());
 		window->AddChild(container);
 	}
 	void TearDown() override
 	{
-		if (window->Lock()) {
-			list->MakeEmpty();
-			window->Quit();
-		}
+		// The list forgets its rows when the window goes; the rows are the test's.
+		app.reset();
 		for (ColourRow* row : rows)
 			delete row;
 	}
@@ -141,7 +149,7 @@ protected:
 	void Show()
 	{
 		window->Show();
-		ui::WaitIdle(window);
+		ui::WaitIdle();
 	}
 	std::string Order()
 	{
@@ -177,6 +185,8 @@ protected:
 		return container->Header();
 	}
 
+	TestHome home;
+	std::unique_ptr<TestApp> app;
 	bool hierarchical = false;
 	ListWindow* window = NULL;
 	CLVContainerView* container = NULL;
@@ -204,18 +214,18 @@ TEST_F(ListWindowTest, ClickingAHeaderSortsByItsColumnAndAgainReverses)
 	EXPECT_EQ(Order(), "b.png C.jpg a.gif");
 
 	ui::Click(Header(), HeaderPoint(1, 30));
-	ui::WaitIdle(window);
+	ui::WaitIdle();
 	EXPECT_EQ(Order(), "a.gif b.png C.jpg");
 	EXPECT_EQ(NameSwatch(0), kBlue) << "the window shows the sorted order";
 	EXPECT_EQ(NameSwatch(2), kGreen);
 
 	ui::Click(Header(), HeaderPoint(1, 30));
-	ui::WaitIdle(window);
+	ui::WaitIdle();
 	EXPECT_EQ(Order(), "C.jpg b.png a.gif");
 	EXPECT_EQ(NameSwatch(0), kGreen);
 
 	ui::Click(Header(), HeaderPoint(2, 30));
-	ui::WaitIdle(window);
+	ui::WaitIdle();
 	EXPECT_EQ(Order(), "C.jpg a.gif b.png") << "the size column sorts the largest first";
 	{
 		BAutolock lock(window);
@@ -224,7 +234,7 @@ TEST_F(ListWindowTest, ClickingAHeaderSortsByItsColumnAndAgainReverses)
 	}
 
 	ui::Click(Header(), HeaderPoint(0, 10));
-	ui::WaitIdle(window);
+	ui::WaitIdle();
 	EXPECT_EQ(Order(), "C.jpg a.gif b.png") << "a column without CLV_SORT_KEYABLE does not sort";
 }
 
@@ -234,7 +244,7 @@ TEST_F(ListWindowTest, DraggingAHeaderEdgeResizesWithinTheMinimumAndTellsRows)
 	Show();
 	BPoint edge = HeaderPoint(2, -1);
 	ui::Drag(Header(), edge, edge + BPoint(60, 0));
-	ui::WaitIdle(window);
+	ui::WaitIdle();
 	{
 		BAutolock lock(window);
 		EXPECT_EQ(list->ColumnAt(1)->Width(), 210);
@@ -243,7 +253,7 @@ TEST_F(ListWindowTest, DraggingAHeaderEdgeResizesWithinTheMinimumAndTellsRows)
 	}
 	edge = HeaderPoint(2, -1);
 	ui::Drag(Header(), edge, edge - BPoint(400, 0));
-	ui::WaitIdle(window);
+	ui::WaitIdle();
 	{
 		BAutolock lock(window);
 		EXPECT_EQ(list->ColumnAt(1)->Width(), 100) << "never below the minimum";
@@ -251,7 +261,7 @@ TEST_F(ListWindowTest, DraggingAHeaderEdgeResizesWithinTheMinimumAndTellsRows)
 	// The icon column (CLV_NOT_RESIZABLE) has no edge to drag.
 	edge = HeaderPoint(1, -1);
 	ui::Drag(Header(), edge, edge + BPoint(40, 0));
-	ui::WaitIdle(window);
+	ui::WaitIdle();
 	BAutolock lock(window);
 	EXPECT_EQ(list->ColumnAt(0)->Width(), 20);
 }
@@ -262,9 +272,9 @@ TEST_F(ListWindowTest, ClicksSelectAndDoubleClicksInvokeWithTheListAsSource)
 	Add("b", 2, kGreen);
 	Show();
 	ui::Click(list, BPoint(100, 30));
-	ui::WaitIdle(window);
+	ui::WaitIdle();
 	ui::Click(list, BPoint(100, 30), 2);
-	ui::WaitIdle(window);
+	ui::WaitIdle();
 	auto messages = window->Messages();
 	ASSERT_GE(messages.size(), 2u);
 	EXPECT_EQ(messages[0].what, uint32('sel '));
@@ -285,7 +295,7 @@ TEST_F(TreeWindowTest, TheLatchOpensAndClosesARow)
 	EXPECT_EQ(Order(), "root sibling");
 
 	ui::Click(list, BPoint(10, 10));
-	ui::WaitIdle(window);
+	ui::WaitIdle();
 	EXPECT_EQ(Order(), "root child one child two sibling");
 	EXPECT_EQ(NameSwatch(1), kGreen);
 	EXPECT_EQ(NameSwatch(3), kGold);
@@ -295,7 +305,7 @@ TEST_F(TreeWindowTest, TheLatchOpensAndClosesARow)
 	}
 
 	ui::Click(list, BPoint(10, 10));
-	ui::WaitIdle(window);
+	ui::WaitIdle();
 	EXPECT_EQ(Order(), "root sibling");
 	EXPECT_EQ(NameSwatch(1), kGold);
 	BAutolock lock(window);
@@ -316,8 +326,90 @@ TEST_F(TreeWindowTest, Screenshot)
 		list->AddUnder(rows.back(), trip);
 		list->Expand(trip);
 		list->Select(2);
+		list->SetSortKey(1);
 	}
 	Show();
 	std::string path = ui::SaveScreenshot(window, "columnlistview-tree.png");
 	EXPECT_FALSE(path.empty());
+}
+
+namespace {
+
+std::unique_ptr<BBitmap>
+Swatch(rgb_color colour)
+{
+	auto bitmap = std::make_unique<BBitmap>(BRect(0, 0, 15, 15), B_RGBA32);
+	uint8* bits = static_cast<uint8*>(bitmap->Bits());
+	for (int32 y = 0; y < 16; y++) {
+		uint8* row = bits + y * bitmap->BytesPerRow();
+		for (int32 x = 0; x < 16; x++) {
+			row[x * 4 + 0] = colour.blue;
+			row[x * 4 + 1] = colour.green;
+			row[x * 4 + 2] = colour.red;
+			row[x * 4 + 3] = 255;
+		}
+	}
+	return bitmap;
+}
+
+} // namespace
+
+TEST(EasyRowWindowTest, EasyRowsDrawTheirCellsAndSortByTheirTexts)
+{
+	TestHome home;
+	auto app = std::make_unique<TestApp>();
+	ASSERT_TRUE(app->IsRunning());
+	BWindow* window = new BWindow(BRect(100, 100, 519, 279), "files", B_TITLED_WINDOW, 0);
+	CLVContainerView* container = NULL;
+	ColumnListView* list = new ColumnListView(BRect(0, 0, 300, 100), &container, "files", B_FOLLOW_ALL_SIDES,
+		B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE, B_SINGLE_SELECTION_LIST, false, true, true, true, B_NO_BORDER);
+	list->AddColumn(new CLVColumn(NULL, 30, 0xE, 20));
+	list->AddColumn(new CLVColumn("Name", 200, 0xC01, 100));
+	list->AddColumn(new CLVColumn("Size", 90, 0xC01 | CLV_RIGHT_JUSTIFIED, 50));
+	list->AddColumn(new CLVColumn("Modified", 160, 0xC01, 50));
+	list->SetSortFunction(CLVEasyItem::CompareItems);
+	struct File {
+		const char* name;
+		const char* size;
+		const char* modified;
+		rgb_color colour;
+	};
+	const File files[] = {
+		{"sunset.jpg", "1.20 MB", "Mon Dec 21 08:12:03 2026", kGold},
+		{"Alps", "-", "Sun Dec 20 17:45:10 2026", kBlue},
+		{"beach.png", "845.00 KB", "Fri Dec 18 11:02:44 2026", kGreen},
+		{"a very long file name that will not fit in its column.tif", "12.50 MB", "Thu Dec 17 09:30:00 2026",
+			kRed},
+	};
+	std::vector<std::unique_ptr<CLVEasyItem>> rows;
+	for (const File& file : files) {
+		rows.push_back(std::make_unique<CLVEasyItem>(0, false, false, 20));
+		rows.back()->SetColumnContent(0, Swatch(file.colour).get(), 8.0);
+		rows.back()->SetColumnContent(1, file.name);
+		rows.back()->SetColumnContent(2, file.size);
+		rows.back()->SetColumnContent(3, file.modified);
+		list->AddItem(rows.back().get());
+	}
+	container->MoveTo(0, 0);
+	container->ResizeTo(window->Bounds().Width(), window->Bounds().Height());
+	window->AddChild(container);
+	window->Show();
+	ui::WaitIdle();
+
+	ui::Click(container->Header(), BPoint(60, 5));
+	ui::WaitIdle();
+	{
+		BAutolock lock(window);
+		const char* expected[] = {"a very long file name that will not fit in its column.tif", "Alps", "beach.png",
+			"sunset.jpg"};
+		for (int32 i = 0; i < 4; i++)
+			EXPECT_STREQ(static_cast<CLVEasyItem*>(list->ItemAt(i))->GetColumnContentText(1), expected[i]);
+		list->Select(2);
+	}
+	ui::WaitIdle();
+	EXPECT_EQ(ui::PixelAt(list, BPoint(14, 30)), kBlue) << "the bitmap of the second row";
+	EXPECT_EQ(ui::PixelAt(list, BPoint(14, 50)), kGreen) << "the selected row shows its bitmap too";
+	EXPECT_EQ(ui::PixelAt(list, BPoint(100, 42)), make_color(56, 117, 215)) << "selection background";
+	EXPECT_FALSE(ui::SaveScreenshot(window, "columnlistview-files.png").empty());
+	app.reset();
 }

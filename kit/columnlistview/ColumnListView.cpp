@@ -1173,12 +1173,16 @@ ColumnListView::InvalidateTops(int32 fromIndex)
 float
 ColumnListView::ItemTop(int32 index) const
 {
-	if (index <= 0)
+	int32 count = CountItems();
+	if (count == 0 || index <= 0)
+		index = 0;
+	else
+		index = std::min(index, count - 1);
+	if (static_cast<int32>(fTops.size()) != count)
+		fTops.resize(count);
+	if (count == 0)
 		return 0;
-	index = std::min(index, CountItems() - 1);
-	if (static_cast<int32>(fTops.size()) != CountItems())
-		fTops.resize(CountItems());
-	fTopsValid = std::min<int32>(fTopsValid, CountItems());
+	fTopsValid = std::min<int32>(fTopsValid, count);
 	if (fTopsValid == 0) {
 		fTops[0] = 0;
 		fTopsValid = 1;

@@ -94,6 +94,16 @@ BetterScrollView::LayoutChildren()
 
 
 void
+BetterScrollView::AttachedToWindow()
+{
+	// A scroll view sized while it was not in a window heard of no resize.
+	BScrollView::AttachedToWindow();
+	LayoutChildren();
+	UpdateScrollBars();
+}
+
+
+void
 BetterScrollView::FrameResized(float width, float height)
 {
 	BScrollView::FrameResized(width, height);
