@@ -4,6 +4,8 @@
 #include "UiDriver.h"
 
 #include <Autolock.h>
+#include <BetterScrollView.h>
+#include <ScrollBar.h>
 #include <Bitmap.h>
 #include <CLVColumn.h>
 #include <CLVColumnLabelView.h>
@@ -411,5 +413,66 @@ TEST(EasyRowWindowTest, EasyRowsDrawTheirCellsAndSortByTheirTexts)
 	EXPECT_EQ(ui::PixelAt(list, BPoint(14, 50)), kGreen) << "the selected row shows its bitmap too";
 	EXPECT_EQ(ui::PixelAt(list, BPoint(100, 42)), make_color(56, 117, 215)) << "selection background";
 	EXPECT_FALSE(ui::SaveScreenshot(window, "columnlistview-files.png").empty());
+	app.reset();
+}
+
+TEST(BetterScrollViewWindowTest, RangesFollowTheWindowsSize)
+{
+	TestHome home;
+	auto app = std::make_unique<TestApp>();
+	ASSERT_TRUE(app->IsRunning());
+	BWindow* window = new BWindow(BRect(100, 100, 399, 299), "scroll", B_TITLED_WINDOW, 0);
+	BView* target = new BView(BRect(0, 0, 200, 100), "target", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+	BetterScrollView* scroll = new BetterScrollView("scroll", target, B_FOLLOW_ALL_SIDES,
+		B_WILL_DRAW | B_FRAME_EVENTS, true, true, true, B_NO_BORDER);
+	scroll->MoveTo(0, 0);
+	scroll->ResizeTo(299, 199);
+	window->AddChild(scroll);
+	window->Show();
+	ui::WaitIdle();
+
+	auto range = [&](orientation which) {
+		BAutolock lock(window);
+		float min = -1, max = -1;
+		scroll->ScrollBar(which)->GetRange(&min, &max);
+		return max;
+	};
+	{
+		BAutolock lock(window);
+		scroll->SetDataRect(BRect(0, 0, 999, 599));
+	}
+	BRect bounds;
+	{
+		BAutolock lock(window);
+		bounds = target->Bounds();
+	}
+	EXPECT_EQ(range(B_HORIZONTAL), 999 - bounds.Width());
+	EXPECT_EQ(range(B_VERTICAL), 599 - bounds.Height());
+
+	{
+		BAutolock lock(window);
+		window->ResizeTo(499, 399);
+	}
+	ui::WaitIdle();
+	{
+		BAutolock lock(window);
+		bounds = target->Bounds();
+	}
+	EXPECT_EQ(bounds.Width(), 499 - B_V_SCROLL_BAR_WIDTH) << "the target followed the window";
+	EXPECT_EQ(range(B_HORIZONTAL), 999 - bounds.Width());
+	EXPECT_EQ(range(B_VERTICAL), 599 - bounds.Height());
+
+	// The user drags the vertical thumb to the end; shrinking the data then pulls the view back.
+	{
+		BAutolock lock(window);
+		scroll->ScrollBar(B_VERTICAL)->SetValue(10000);
+	}
+	ui::WaitIdle();
+	{
+		BAutolock lock(window);
+		EXPECT_EQ(target->Bounds().top, 599 - bounds.Height());
+		scroll->SetDataRect(BRect(0, 0, 999, 399));
+		EXPECT_EQ(target->Bounds().top, 399 - bounds.Height());
+	}
 	app.reset();
 }
