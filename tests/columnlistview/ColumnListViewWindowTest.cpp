@@ -22,6 +22,7 @@
 
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -475,4 +476,64 @@ TEST(BetterScrollViewWindowTest, RangesFollowTheWindowsSize)
 		EXPECT_EQ(target->Bounds().top, 399 - bounds.Height());
 	}
 	app.reset();
+}
+
+TEST_F(TreeWindowTest, RowsAddedFromAnotherThreadUnderAnOpenRowAppear)
+{
+	ColourRow* root = Add("root", 0, kRed, true);
+	Show();
+	ui::Click(list, BPoint(10, 10));
+	ui::WaitIdle();
+	// As a folder-reading thread does: the window locked around each added row only.
+	std::thread reader([&] {
+		for (int i = 0; i < 200; i++) {
+			ColourRow* row = new ColourRow(("sub " + std::to_string(i)).c_str(), i, kGreen);
+			BAutolock lock(window);
+			rows.push_back(row);
+			list->AddUnder(row, root);
+		}
+	});
+	reader.join();
+	ui::WaitIdle();
+	{
+		BAutolock lock(window);
+		ASSERT_EQ(list->CountItems(), 201);
+		EXPECT_EQ(static_cast<ColourRow*>(list->ItemAt(200))->name, "sub 199");
+	}
+	EXPECT_EQ(NameSwatch(1), kGreen);
+
+	// Keys walk the rows and keep the selection in view; the wheel scrolls.
+	{
+		BAutolock lock(window);
+		list->Select(0);
+	}
+	TestApp::Key(window, B_END);
+	ui::WaitIdle();
+	{
+		BAutolock lock(window);
+		EXPECT_EQ(list->CurrentSelection(0), 200);
+		EXPECT_TRUE(list->Bounds().Contains(list->ItemFrame(200).LeftBottom())) << "the end row scrolled into view";
+	}
+	TestApp::Key(window, B_UP_ARROW);
+	ui::WaitIdle();
+	{
+		BAutolock lock(window);
+		EXPECT_EQ(list->CurrentSelection(0), 199);
+	}
+	TestApp::Key(window, B_ENTER);
+	ASSERT_TRUE(ui::WaitFor([&] {
+		auto messages = window->Messages();
+		return !messages.empty() && messages.back().what == 'inv ';
+	}));
+	EXPECT_EQ(window->Messages().back().index, 199);
+
+	float top;
+	{
+		BAutolock lock(window);
+		top = list->Bounds().top;
+	}
+	TestApp::Wheel(window, ui::WindowPoint(list, BPoint(100, 100)), -3);
+	ui::WaitIdle();
+	BAutolock lock(window);
+	EXPECT_LT(list->Bounds().top, top) << "the wheel scrolls the rows up";
 }
