@@ -126,3 +126,18 @@ TEST(SplitPaneLayout, KeepsThePositionInTheSettingsKey)
 	ASSERT_EQ(p.pane->SetState(&custom), B_OK);
 	EXPECT_EQ(p.pane->GetBarPosition().x, 222);
 }
+
+TEST(SplitPaneLayout, AHorizontalBarStacksThePanes)
+{
+	Panes p;
+	p.pane->SetAlignment(B_HORIZONTAL);
+	p.pane->SetMinSizeTwo(BPoint(0, 150));
+	p.pane->SetBarPosition(BPoint(999, 300));
+	EXPECT_EQ(p.pane->GetBarPosition().y, 400 - 6 - 150);
+	EXPECT_EQ(p.one->Frame(), BRect(0, 0, 599, 243));
+	EXPECT_EQ(p.two->Frame(), BRect(0, 250, 599, 399));
+	p.pane->MouseDown(BPoint(300, 246));
+	p.pane->MouseMoved(BPoint(300, 100), B_INSIDE_VIEW, NULL);
+	p.pane->MouseUp(BPoint(300, 100));
+	EXPECT_EQ(p.pane->GetBarPosition().y, 98) << "the bar moved with the pointer, which held it 2 pixels in";
+}
