@@ -2,6 +2,7 @@
 
 #include <CLVColumn.h>
 #include <ColumnListView.h>
+#include <Cursor.h>
 #include <Message.h>
 #include <Window.h>
 
@@ -23,7 +24,8 @@ CLVColumnLabelView::CLVColumnLabelView(BRect frame, ColumnListView* list, const 
 	: BView(frame, "CLVColumnLabelView", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW | B_FRAME_EVENTS),
 	  fList(list),
 	  fResizeColumn(-1),
-	  fGrabOffset(0)
+	  fGrabOffset(0),
+	  fShowsResizeCursor(false)
 {
 	SetFont(font);
 	font_height metrics;
@@ -97,19 +99,17 @@ CLVColumnLabelView::MouseDown(BPoint where)
 		Window()->CurrentMessage()->FindInt32("modifiers", &modifiers);
 
 	// A press near a resizable column's right edge drags the edge; otherwise it picks the column under it.
+	int32 edge = EdgeAt(where);
+	if (edge >= 0) {
+		fResizeColumn = edge;
+		fGrabOffset = where.x - fList->ColumnAt(edge)->fColumnEnd;
+		SetMouseEventMask(B_POINTER_EVENTS, B_LOCK_WINDOW_FOCUS);
+		return;
+	}
 	int32 hit = -1;
 	for (int32 i = 0; i < fList->CountColumns(); i++) {
 		CLVColumn* column = fList->ColumnAt(i);
-		if (!column->IsShown())
-			continue;
-		bool resizable = (column->Flags() & (CLV_NOT_RESIZABLE | CLV_LOCK_WITH_RIGHT)) == 0;
-		if (resizable && fabsf(where.x - column->fColumnEnd) <= kEdgeSlop) {
-			fResizeColumn = i;
-			fGrabOffset = where.x - column->fColumnEnd;
-			SetMouseEventMask(B_POINTER_EVENTS, B_LOCK_WINDOW_FOCUS);
-			return;
-		}
-		if (where.x >= column->fColumnBegin && where.x <= column->fColumnEnd)
+		if (column->IsShown() && where.x >= column->fColumnBegin && where.x <= column->fColumnEnd)
 			hit = i;
 	}
 	if (hit < 0)
@@ -132,11 +132,32 @@ CLVColumnLabelView::MouseDown(BPoint where)
 }
 
 
+int32
+CLVColumnLabelView::EdgeAt(BPoint where) const
+{
+	for (int32 i = 0; i < fList->CountColumns(); i++) {
+		CLVColumn* column = fList->ColumnAt(i);
+		bool resizable = (column->Flags() & (CLV_NOT_RESIZABLE | CLV_LOCK_WITH_RIGHT)) == 0;
+		if (column->IsShown() && resizable && fabsf(where.x - column->fColumnEnd) <= kEdgeSlop)
+			return i;
+	}
+	return -1;
+}
+
+
 void
 CLVColumnLabelView::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
 {
-	if (fResizeColumn < 0)
+	if (fResizeColumn < 0) {
+		// The pointer shows where an edge can be dragged.
+		bool overEdge = transit != B_EXITED_VIEW && transit != B_OUTSIDE_VIEW && EdgeAt(where) >= 0;
+		if (overEdge != fShowsResizeCursor) {
+			fShowsResizeCursor = overEdge;
+			BCursor cursor(overEdge ? B_CURSOR_ID_RESIZE_EAST_WEST : B_CURSOR_ID_SYSTEM_DEFAULT);
+			SetViewCursor(&cursor);
+		}
 		return;
+	}
 	CLVColumn* column = fList->ColumnAt(fResizeColumn);
 	if (column == NULL) {
 		fResizeColumn = -1;

@@ -22,11 +22,15 @@ public:
 	float PreferredHeight() const;
 
 private:
+	// The column whose right edge lies under where, when it can be dragged; -1 otherwise.
+	int32 EdgeAt(BPoint where) const;
+
 	ColumnListView* fList;
 	float fAscent;
 	float fTextHeight;
 	int32 fResizeColumn;
 	float fGrabOffset;
+	bool fShowsResizeCursor;
 };
 
 #endif

@@ -1,5 +1,6 @@
 #include <SplitPane.h>
 
+#include <Cursor.h>
 #include <Message.h>
 #include <Window.h>
 
@@ -222,6 +223,8 @@ SplitPane::SetAlignment(orientation alignment)
 {
 	fAlignment = alignment;
 	fLastExtent = Extent();
+	if (Window() != NULL)
+		UpdateCursor();
 	Layout();
 }
 
@@ -293,7 +296,17 @@ SplitPane::AttachedToWindow()
 {
 	BView::AttachedToWindow();
 	fLastExtent = Extent();
+	UpdateCursor();
 	Layout();
+}
+
+
+// The panes cover everything but the bar, so the pointer is over this view only on the bar.
+void
+SplitPane::UpdateCursor()
+{
+	BCursor cursor(fAlignment == B_VERTICAL ? B_CURSOR_ID_RESIZE_EAST_WEST : B_CURSOR_ID_RESIZE_NORTH_SOUTH);
+	SetViewCursor(&cursor);
 }
 
 

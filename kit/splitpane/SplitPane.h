@@ -86,6 +86,7 @@ private:
 	void PlacePane(BView* view, BRect frame);
 	void SetPane(BView** slot, BView* view);
 	void DropDetachedPanes();
+	void UpdateCursor();
 
 	BView* fOne;
 	BView* fTwo;
