@@ -223,7 +223,8 @@ void BVolumeRoster::Rewind()
 	struct stat root;
 	if (stat("/", &root) == 0)
 		fDevices.push_back(root.st_dev);
-	for (const MountInfo& mount : ReadMounts()) {
+	std::shared_ptr<const std::vector<MountInfo>> mounts = ReadMounts();
+	for (const MountInfo& mount : *mounts) {
 		if (mount.mountPoint == "/" || !IsUserVisible(mount))
 			continue;
 		bool known = false;

@@ -10,6 +10,8 @@
 #include <TestHome.h>
 
 #include <string.h>
+#include <errno.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 TEST(Volume, TheRootComesFirstNamedAndCapableAndPseudoFileSystemsStayOut)
@@ -60,4 +62,31 @@ TEST(Volume, AnyMountedFileSystemAnswersAndTheHomeKnowsAttributes)
 	EXPECT_FALSE(pseudo.IsPersistent());
 	BVolume none(static_cast<dev_t>(0xFFFFF));
 	EXPECT_EQ(none.InitCheck(), B_BAD_VALUE);
+}
+
+TEST(Volume, MountsAndUnmountsAreSeenAtOnce)
+{
+	TestHome home;
+	std::string point = home.MakeFolder("mnt");
+	BVolumeRoster roster;
+	BVolume first;
+	ASSERT_EQ(roster.GetNextVolume(&first), B_OK);  // the table has been read once
+	if (mount("pictavo-test", point.c_str(), "tmpfs", 0, "size=1m") != 0)
+		GTEST_SKIP() << "mounting needs privileges: " << strerror(errno);
+	// Never leave the mount behind, whatever fails below.
+	struct Unmount {
+		std::string point;
+		~Unmount() { umount2(point.c_str(), MNT_DETACH); }
+	} unmount{point};
+	struct stat st;
+	ASSERT_EQ(stat(point.c_str(), &st), 0);
+	BVolume mounted(st.st_dev);
+	EXPECT_EQ(mounted.InitCheck(), B_OK);
+	EXPECT_FALSE(mounted.IsPersistent());
+	char name[B_FILE_NAME_LENGTH];
+	EXPECT_EQ(mounted.GetName(name), B_OK);
+	EXPECT_STREQ(name, "mnt");
+	ASSERT_EQ(umount(point.c_str()), 0);
+	BVolume gone(st.st_dev);
+	EXPECT_EQ(gone.InitCheck(), B_BAD_VALUE);
 }

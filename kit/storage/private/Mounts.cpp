@@ -1,12 +1,16 @@
 #include "Mounts.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
+#include <unistd.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/sysmacros.h>
 
 #include <fstream>
+#include <mutex>
 #include <set>
 #include <sstream>
 
@@ -48,7 +52,9 @@ bool StartsWith(const std::string& text, const std::string& prefix)
 
 } // namespace
 
-std::vector<MountInfo> ReadMounts()
+namespace {
+
+std::vector<MountInfo> ParseMounts()
 {
 	std::vector<MountInfo> mounts;
 	std::ifstream file("/proc/self/mountinfo");
@@ -82,10 +88,48 @@ std::vector<MountInfo> ReadMounts()
 	return mounts;
 }
 
+} // namespace
+
+std::shared_ptr<const std::vector<MountInfo>> ReadMounts()
+{
+	// The table is asked for on every thumbnail (the volume of each image); it is parsed again only when the
+	// kernel says it changed: /proc/self/mountinfo polls with POLLPRI after a mount or an unmount.
+	static std::mutex lock;
+	static int watch = -1;
+	static bool parsed = false;
+	static std::shared_ptr<const std::vector<MountInfo>> cached;
+	std::lock_guard<std::mutex> guard(lock);
+	if (watch < 0)
+		watch = open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+	bool changed = !parsed || watch < 0;
+	if (watch >= 0) {
+		struct pollfd fd = {watch, POLLPRI, 0};
+		if (poll(&fd, 1, 0) > 0 && (fd.revents & (POLLPRI | POLLERR)) != 0) {
+			changed = true;
+			// Reading the file to its end acknowledges the change.
+			char buffer[4096];
+			lseek(watch, 0, SEEK_SET);
+			while (read(watch, buffer, sizeof(buffer)) > 0) {
+			}
+		}
+	}
+	if (changed) {
+		if (!parsed && watch >= 0) {
+			char buffer[4096];
+			while (read(watch, buffer, sizeof(buffer)) > 0) {
+			}
+		}
+		cached = std::make_shared<const std::vector<MountInfo>>(ParseMounts());
+		parsed = true;
+	}
+	return cached;
+}
+
 bool FindMount(dev_t device, MountInfo* mount)
 {
 	bool found = false;
-	for (const MountInfo& candidate : ReadMounts()) {
+	std::shared_ptr<const std::vector<MountInfo>> mounts = ReadMounts();
+	for (const MountInfo& candidate : *mounts) {
 		if (candidate.device != device)
 			continue;
 		bool better = !found || (candidate.root == "/" && mount->root != "/")

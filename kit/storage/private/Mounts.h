@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,8 @@ struct MountInfo {
 	bool readOnly;
 };
 
-std::vector<MountInfo> ReadMounts();
+// The current table, shared: it is read again only after a mount or unmount.
+std::shared_ptr<const std::vector<MountInfo>> ReadMounts();
 // The mount that best stands for a device: where its whole file system is mounted, nearest the root.
 bool FindMount(dev_t device, MountInfo* mount);
 // Whether the roster lists this mount.

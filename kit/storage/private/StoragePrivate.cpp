@@ -55,13 +55,33 @@ bool IsDotOrDotDot(const std::string& leaf)
 	return leaf == "." || leaf == "..";
 }
 
-// realpath() of an existing folder.
-status_t RealFolder(const std::string& folder, std::string* out)
+// realpath() of an existing folder, with its stat. realpath costs a call per component; a folder path found
+// to be physical already (no links, no dots) is remembered with its node, and one stat that still reaches that
+// node confirms it the next time.
+status_t RealFolder(const std::string& folder, std::string* out, struct stat* st)
 {
+	static std::mutex lock;
+	static std::unordered_map<std::string, NodeKey> physical;
+	if (stat(folder.c_str(), st) != 0)
+		return status_for_errno(errno);
+	{
+		std::lock_guard<std::mutex> guard(lock);
+		auto found = physical.find(folder);
+		if (found != physical.end() && found->second == NodeKey{st->st_dev, st->st_ino}) {
+			*out = folder;
+			return B_OK;
+		}
+	}
 	char resolved[PATH_MAX];
 	if (realpath(folder.c_str(), resolved) == nullptr)
 		return status_for_errno(errno);
 	*out = resolved;
+	if (*out == folder && S_ISDIR(st->st_mode)) {
+		std::lock_guard<std::mutex> guard(lock);
+		if (physical.size() >= 4096)
+			physical.clear();
+		physical[folder] = NodeKey{st->st_dev, st->st_ino};
+	}
 	return B_OK;
 }
 
@@ -80,15 +100,13 @@ status_t NormalizeOnce(const std::string& absolute, std::string* out)
 	std::string leaf = path.substr(slash + 1);
 	if (leaf.size() >= B_FILE_NAME_LENGTH)
 		return B_NAME_TOO_LONG;
+	struct stat st;
 	if (IsDotOrDotDot(leaf))
-		return RealFolder(path, out);
+		return RealFolder(path, out, &st);
 	std::string realFolder;
-	status_t status = RealFolder(folder, &realFolder);
+	status_t status = RealFolder(folder, &realFolder, &st);
 	if (status != B_OK)
 		return status;
-	struct stat st;
-	if (stat(realFolder.c_str(), &st) != 0)
-		return status_for_errno(errno);
 	if (!S_ISDIR(st.st_mode))
 		return B_NOT_A_DIRECTORY;
 	*out = JoinPath(realFolder, leaf.c_str());
@@ -211,9 +229,15 @@ void RememberFolder(dev_t device, ino_t node, const std::string& path)
 {
 	Registry& registry = TheRegistry();
 	std::lock_guard<std::mutex> guard(registry.lock);
+	auto found = registry.folders.find(NodeKey{device, node});
+	if (found != registry.folders.end()) {
+		if (found->second != path)
+			found->second = path;
+		return;
+	}
 	if (registry.folders.size() >= kMaxFolders)
 		registry.folders.clear();
-	registry.folders[NodeKey{device, node}] = path;
+	registry.folders.emplace(NodeKey{device, node}, path);
 }
 
 bool LookUpFolder(dev_t device, ino_t node, std::string* path)
@@ -231,9 +255,15 @@ void RememberEntry(dev_t device, ino_t node, dev_t folderDevice, ino_t folder, c
 {
 	Registry& registry = TheRegistry();
 	std::lock_guard<std::mutex> guard(registry.lock);
+	auto found = registry.entries.find(NodeKey{device, node});
+	if (found != registry.entries.end()) {
+		if (!(found->second.folder == NodeKey{folderDevice, folder}) || found->second.name != name)
+			found->second = EntryPlace{NodeKey{folderDevice, folder}, name};
+		return;
+	}
 	if (registry.entries.size() >= kMaxEntries)
 		registry.entries.clear();
-	registry.entries[NodeKey{device, node}] = EntryPlace{NodeKey{folderDevice, folder}, name};
+	registry.entries.emplace(NodeKey{device, node}, EntryPlace{NodeKey{folderDevice, folder}, name});
 }
 
 bool LookUpEntry(dev_t device, ino_t node, dev_t* folderDevice, ino_t* folder, std::string* name)
