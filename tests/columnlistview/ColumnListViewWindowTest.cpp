@@ -537,3 +537,57 @@ TEST_F(TreeWindowTest, RowsAddedFromAnotherThreadUnderAnOpenRowAppear)
 	BAutolock lock(window);
 	EXPECT_LT(list->Bounds().top, top) << "the wheel scrolls the rows up";
 }
+
+TEST_F(ListWindowTest, TheHeaderScrollsWithTheRowsAndSkipsHiddenColumns)
+{
+	for (int i = 0; i < 3; i++)
+		Add(("row " + std::to_string(i)).c_str(), i, kRed);
+	{
+		BAutolock lock(window);
+		list->ColumnAt(1)->SetWidth(600);
+	}
+	Show();
+	{
+		BAutolock lock(window);
+		container->ScrollBar(B_HORIZONTAL)->SetValue(120);
+	}
+	ui::WaitIdle();
+	{
+		BAutolock lock(window);
+		EXPECT_EQ(list->Bounds().left, 120);
+		EXPECT_EQ(container->Header()->Bounds().left, 120) << "labels stay over their columns";
+		list->ScrollTo(BPoint(0, 0));
+		list->ColumnAt(1)->SetShown(false);
+	}
+	ui::WaitIdle();
+	// With the name column hidden the size column follows the icon column, in the header and in the rows.
+	ui::Click(Header(), BPoint(20 + 30, 5));
+	ui::WaitIdle();
+	BAutolock lock(window);
+	EXPECT_EQ(list->ColumnAt(2)->SortMode(), Ascending);
+	EXPECT_EQ(static_cast<ColourRow*>(list->ItemAt(0))->name, "row 2") << "sorted by size, the largest first";
+	EXPECT_EQ(list->ItemAt(0)->ItemColumnFrame(2, list).left, 20);
+}
+
+TEST_F(ListWindowTest, AMultipleSelectionListExtendsWithShiftAndTogglesWithCommand)
+{
+	for (int i = 0; i < 6; i++)
+		Add(("row " + std::to_string(i)).c_str(), i, kBlue);
+	{
+		BAutolock lock(window);
+		list->SetListType(B_MULTIPLE_SELECTION_LIST);
+	}
+	Show();
+	ui::Click(list, BPoint(100, 10));
+	ui::Click(list, BPoint(100, 70), 1, B_SHIFT_KEY);
+	ui::Click(list, BPoint(100, 30), 1, B_COMMAND_KEY);
+	ui::WaitIdle();
+	BAutolock lock(window);
+	std::vector<int32> selected;
+	for (int32 i = 0; list->CurrentSelection(i) >= 0; i++)
+		selected.push_back(list->CurrentSelection(i));
+	EXPECT_EQ(selected, (std::vector<int32>{0, 2, 3}));
+	auto messages = window->Messages();
+	ASSERT_FALSE(messages.empty());
+	EXPECT_EQ(messages.back().count, 3) << "the selection message names every selected row";
+}
