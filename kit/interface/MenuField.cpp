@@ -150,7 +150,7 @@ void BMenuField::Draw(BRect updateRect)
 	if (fLabel == NULL || fDivider <= 0)
 		return;
 	BRect bar = _BarFrame();
-	DrawLabel(this, fLabel, BRect(Bounds().left, bar.top, fDivider - 5, bar.bottom), fAlign, fEnabled);
+	DrawLabel(this, fLabel, BRect(Bounds().left, bar.top, fDivider - 4, bar.bottom), fAlign, fEnabled);
 }
 
 void BMenuField::FrameResized(float width, float height)

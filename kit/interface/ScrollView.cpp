@@ -60,6 +60,11 @@ BScrollView::BScrollView(const char* name, BView* target, uint32 resizingMode, u
 
 BScrollView::~BScrollView()
 {
+	// The target goes first with the children; the bars must not call back into it afterwards.
+	if (fVertical != NULL)
+		fVertical->SetTarget(static_cast<BView*>(NULL));
+	if (fHorizontal != NULL)
+		fHorizontal->SetTarget(static_cast<BView*>(NULL));
 }
 
 void BScrollView::AttachedToWindow()

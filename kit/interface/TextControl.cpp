@@ -144,7 +144,7 @@ void BTextControl::Draw(BRect updateRect)
 	BRect bounds = Bounds();
 	BRect field = _FieldFrame();
 	if (Label() != NULL && fDivider > 0) {
-		BRect label(bounds.left, field.top, fDivider - 4, field.bottom);
+		BRect label(bounds.left, field.top, fDivider - 3, field.bottom);
 		DrawLabel(this, Label(), label, fLabelAlign, IsEnabled());
 	}
 	DrawSunkenFrame(this, field, kField, IsEnabled());

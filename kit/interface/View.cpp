@@ -2,6 +2,8 @@
 // invalidation and the drawing state. The drawing calls themselves are in ViewDrawing.cpp.
 #include <View.h>
 
+#include <ScrollBar.h>
+
 #include <Bitmap.h>
 #include <Looper.h>
 #include <Message.h>
@@ -34,6 +36,11 @@ BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
 
 BView::~BView()
 {
+	// Scroll bars that target this view forget it, wherever they are in the tree.
+	for (int i = 0; i < 2; i++) {
+		if (fScrollBar[i] != NULL)
+			fScrollBar[i]->SetTarget(static_cast<BView*>(NULL));
+	}
 	if (fParent != NULL)
 		fParent->RemoveChild(this);
 	while (fFirstChild != NULL) {

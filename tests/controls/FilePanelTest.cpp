@@ -92,6 +92,14 @@ TEST_F(FilePanelTest, SavePanelReturnsDirectoryAndNameThenCancels)
 	cancel.FindPointer("source", &source);
 	EXPECT_EQ(&panel, source);
 	EXPECT_FALSE(panel.IsShowing());
+
+	// The owner disposes of the panel's window on B_CANCEL, as the program does; the panel object outlives
+	// its window safely.
+	BMessenger panelWindow(panel.Window());
+	panel.Window()->PostMessage(B_QUIT_REQUESTED);
+	EXPECT_TRUE(WaitUntil([&] { return !panelWindow.IsValid(); }));
+	EXPECT_FALSE(panel.IsShowing());
+	panel.Show();
 }
 
 TEST_F(FilePanelTest, SavingOverAnExistingFileAsksFirst)

@@ -169,6 +169,17 @@ void Click(BWindow* window, BPoint where, int32 clicks, uint32 modifiers)
 	Settle(window);
 }
 
+void PostKey(BWindow* window, const char* bytes, uint32 modifiers)
+{
+	BMessage message(B_KEY_DOWN);
+	message.AddString("bytes", bytes);
+	message.AddInt32("raw_char", static_cast<uint8>(bytes[0]));
+	message.AddInt32("modifiers", static_cast<int32>(modifiers));
+	message.AddInt32("key", 0);
+	message.AddInt64("when", system_time());
+	window->PostMessage(&message);
+}
+
 void Key(BWindow* window, const char* bytes, uint32 modifiers)
 {
 	BMessage message(B_KEY_DOWN);

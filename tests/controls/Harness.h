@@ -47,6 +47,8 @@ void MouseUp(BWindow* window, BPoint where, uint32 modifiers = 0);
 void MouseMoved(BWindow* window, BPoint where, int32 buttons = 0);
 void Click(BWindow* window, BPoint where, int32 clicks = 1, uint32 modifiers = 0);
 void Key(BWindow* window, const char* bytes, uint32 modifiers = 0);
+// A key for a window that may close on it (a menu, an alert): posted, not waited for.
+void PostKey(BWindow* window, const char* bytes, uint32 modifiers = 0);
 // Waits (up to 5 s) for a window the predicate accepts; NULL if none came.
 BWindow* WaitForWindow(const std::function<bool(BWindow*)>& accept);
 bool WaitUntil(const std::function<bool()>& condition);

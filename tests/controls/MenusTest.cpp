@@ -190,7 +190,7 @@ TEST_F(MenusTest, EscapeAndAClickElsewhereChooseNothing)
 		MenuWindow* popup = OpenMenuWindow(0);
 		ASSERT_NE(nullptr, popup);
 		if (round == 0) {
-			Key(popup, "\x1b");
+			PostKey(popup, "\x1b");
 		} else {
 			// A pop-up window hears clicks outside itself as points beyond its bounds.
 			popup->Lock();

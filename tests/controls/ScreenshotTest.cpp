@@ -203,7 +203,7 @@ TEST(ScreenshotTest, EveryControlInOneWindowAndAnOpenMenu)
 	Settle(menu);
 	EXPECT_TRUE(SaveScreenshot(menu, ScreenshotPath("menu.png")));
 	ASSERT_TRUE(SaveScreenshot(window, ScreenshotPath("controls-menu-open.png")));
-	Key(menu, "\x1b");
+	PostKey(menu, "\x1b");
 
 	int32 answer = -2;
 	std::thread asker([&] {

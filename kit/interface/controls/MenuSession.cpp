@@ -61,7 +61,7 @@ void WaitUntilHidden(BMenu* menu)
 MenuSession::MenuSession(BMenu* root, bool synchronous, bool deliver)
 	: fRoot(root), fSynchronous(synchronous), fDeliver(deliver), fAutoDelete(false), fOpenWindows(0),
 	  fFinished(false), fCompleted(false), fChosen(NULL), fDone(-1), fOpenTitle(-1), fMinWidth(0),
-	  fMoved(false), fPressed(false)
+	  fOpenTime(0), fMoved(false), fPressed(false)
 {
 	if (synchronous)
 		fDone = create_sem(0, "menu session");
@@ -102,6 +102,7 @@ status_t MenuSession::Open(BPoint where)
 		if (fFinished || fAttached.count(fRoot) != 0)
 			return B_BUSY;
 		fOpenPoint = where;
+		fOpenTime = system_time();
 		minWidth = fMinWidth;
 	}
 	new MenuWindow(shared_from_this(), fRoot, 0, where, BRect(), minWidth);
@@ -245,8 +246,10 @@ void MenuSession::NotePointer(uint32 kind, BPoint screenWhere, bool insideMenu)
 
 bool MenuSession::MayChoose() const
 {
+	// A release after a press inside a menu chooses; so does the release that ends a press-and-drag from
+	// where the menu opened, unless it comes so soon that it is the opening click's own, slightly shaken.
 	std::lock_guard<std::mutex> lock(fLock);
-	return fMoved || fPressed;
+	return fPressed || (fMoved && system_time() - fOpenTime > 200000);
 }
 
 void MenuSession::Route(uint32 kind, BPoint screenWhere, int32 fromLevel)

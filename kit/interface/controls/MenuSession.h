@@ -100,6 +100,7 @@ private:
 	int32 fOpenTitle;
 	float fMinWidth;
 	BPoint fOpenPoint;
+	bigtime_t fOpenTime;
 	bool fMoved;
 	bool fPressed;
 };
