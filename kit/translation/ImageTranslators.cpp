@@ -25,7 +25,7 @@ constexpr size_t kSniffSize = 32;
 constexpr int kDefaultQuality = 90;
 const char* const kBitsMIME = "image/x-be-bitmap";
 
-enum class Codec { kJpeg, kQt, kTga, kBits };
+enum class Codec { kJpeg, kQt, kTga, kGif, kBits };
 
 // One format a translator writes, and how.
 struct Writer {
@@ -480,6 +480,8 @@ private:
 				return jpeg_encode(bits.View(), quality, destination);
 			case Codec::kTga:
 				return tga_encode(bits.View(), destination);
+			case Codec::kGif:
+				return gif_encode(bits.View(), destination);
 			default:
 				return qt_encode(bits.View(), writer->qtFormat, quality, destination);
 		}
@@ -500,8 +502,9 @@ std::vector<BTranslator*> make_builtin_translators()
 			{{B_JPEG_FORMAT, "image/jpeg", "JPEG image", Codec::kJpeg, nullptr}}},
 		{"PNG Images", "PNG images", B_PNG_FORMAT, "image/png", "PNG image", Codec::kQt, "png", sniff_png,
 			0.8f, {{B_PNG_FORMAT, "image/png", "PNG image", Codec::kQt, "png"}}},
-		{"GIF Images", "GIF images (the first frame of an animation); read only", B_GIF_FORMAT, "image/gif",
-			"GIF image", Codec::kQt, "gif", sniff_gif, 0.8f, {}},
+		{"GIF Images", "GIF images (the first frame of an animation), written with 256 colours at most",
+			B_GIF_FORMAT, "image/gif", "GIF image", Codec::kQt, "gif", sniff_gif, 0.8f,
+			{{B_GIF_FORMAT, "image/gif", "GIF image", Codec::kGif, nullptr}}},
 		{"BMP Images", "Windows and OS/2 bitmaps", B_BMP_FORMAT, "image/bmp", "BMP image", Codec::kQt, "bmp",
 			sniff_bmp, 0.8f, {{B_BMP_FORMAT, "image/bmp", "BMP image", Codec::kQt, "bmp"}}},
 		{"TIFF Images", "TIFF images (the first page)", B_TIFF_FORMAT, "image/tiff", "TIFF image", Codec::kQt,

@@ -222,6 +222,9 @@ TEST(TranslatorRoster, RoundTripThroughEveryWriter)
 		if (lossy) {
 			EXPECT_LT(mean, 3.0);
 			EXPECT_LT(worst, 40);
+		} else if (mime == "image/gif") {
+			// More than 256 colours: reduced to a colour cube with error diffusion, so single pixels stray.
+			EXPECT_LT(mean, 20.0);
 		} else {
 			EXPECT_EQ(worst, 0);
 		}
@@ -250,6 +253,47 @@ TEST(TranslatorRoster, AlphaSurvivesFormatsThatKeepIt)
 					ASSERT_NEAR(int((a >> shift) & 0xFF), int((b >> shift) & 0xFF), tolerance) << x << "," << y;
 			}
 		}
+	}
+}
+
+TEST(TranslatorRoster, GifKeepsFewColoursExactlyAndTransparency)
+{
+	translator_id gif = 0;
+	for (const Writer& writer : AllWriters())
+		if (strcmp(writer.format.MIME, "image/gif") == 0)
+			gif = writer.translator;
+	ASSERT_NE(gif, 0u);
+
+	// 255 colours and transparent pixels: all kept. 300 x 200 of noise: many table resets in the encoder,
+	// read back by Qt's own decoder.
+	std::unique_ptr<BBitmap> few(new BBitmap(BRect(0, 0, 39, 29), B_RGBA32));
+	std::unique_ptr<BBitmap> noise(new BBitmap(BRect(0, 0, 299, 199), B_RGBA32));
+	for (int32 y = 0; y < 30; y++) {
+		for (int32 x = 0; x < 40; x++) {
+			uint32 index = uint32(y * 40 + x) % 255;
+			uint32 color = (x + y) % 7 == 0 ? 0 : 0xFF000000 | index * 0x010305;
+			memcpy(static_cast<uint8*>(few->Bits()) + y * few->BytesPerRow() + x * 4, &color, 4);
+		}
+	}
+	uint32 seed = 12345;
+	for (int32 i = 0; i < 300 * 200; i++) {
+		seed = seed * 1103515245 + 12345;
+		uint32 color = 0xFF000000 | (seed >> 8);
+		memcpy(static_cast<uint8*>(noise->Bits()) + i * 4, &color, 4);
+	}
+	for (BBitmap* source : {few.get(), noise.get()}) {
+		BMallocIO encoded;
+		ASSERT_EQ(Encode(source, gif, B_GIF_FORMAT, &encoded), B_OK);
+		std::unique_ptr<BBitmap> decoded(BTranslationUtils::GetBitmap(&encoded));
+		ASSERT_NE(decoded, nullptr);
+		ASSERT_EQ(decoded->Bounds(), source->Bounds());
+		double mean;
+		int worst;
+		Compare(source, decoded.get(), &mean, &worst, true);
+		if (source == few.get())
+			EXPECT_EQ(worst, 0);
+		else
+			EXPECT_LT(mean, 60.0);
 	}
 }
 

@@ -93,6 +93,9 @@ status_t jpeg_encode(const PixelView& pixels, int quality, BPositionIO* destinat
 status_t qt_decode(BPositionIO* source, const char* format, RasterSink& sink, DecodeResult* result);
 status_t qt_encode(const PixelView& pixels, const char* format, int quality, BPositionIO* destination);
 
+// GIF writing, by the kit itself (Qt reads GIF but writes none).
+status_t gif_encode(const PixelView& pixels, BPositionIO* destination);
+
 // Truevision TGA, by the kit itself (Qt reads only some TGA files and writes none).
 status_t tga_decode(BPositionIO* source, RasterSink& sink, DecodeResult* result);
 status_t tga_encode(const PixelView& pixels, BPositionIO* destination);
