@@ -4,6 +4,8 @@
 #include <Invoker.h>
 #include <Message.h>
 #include <Screen.h>
+#include <ScrollBar.h>
+#include <ScrollView.h>
 #include <TextView.h>
 
 #include "controls/ControlLook.h"
@@ -153,8 +155,23 @@ void BAlert::_Init(const char* text, const char* button0, const char* button1, c
 	background->AddChild(fTextView);
 	fTextView->SetText(text != NULL ? text : "");
 	float textHeight = fTextView->TextHeight(0, fTextView->CountLines() - 1);
-	fTextView->ResizeTo(textFrame.Width(), textHeight);
-	fTextView->SetTextRect(BRect(0, 0, textFrame.Width(), textHeight));
+	// A text taller than most of the screen scrolls inside the alert, which stays on the screen.
+	BRect screen = BScreen(B_MAIN_SCREEN_ID).Frame();
+	float maxTextHeight = max_c(100.0f, floorf((screen.Height() + 1) * 0.6f));
+	if (textHeight > maxTextHeight) {
+		background->RemoveChild(fTextView);
+		float width = textFrame.Width() - B_V_SCROLL_BAR_WIDTH - 4;
+		fTextView->ResizeTo(width, maxTextHeight);
+		fTextView->SetTextRect(BRect(0, 0, width, 1000));
+		fTextView->MoveTo(textFrame.left + 2, textFrame.top + 2);
+		BScrollView* scroll = new BScrollView("_scroll_", fTextView, B_FOLLOW_LEFT | B_FOLLOW_TOP, 0, false, true,
+			B_FANCY_BORDER);
+		background->AddChild(scroll);
+		textHeight = scroll->Frame().Height();
+	} else {
+		fTextView->ResizeTo(textFrame.Width(), textHeight);
+		fTextView->SetTextRect(BRect(0, 0, textFrame.Width(), textHeight));
+	}
 
 	// Buttons right-aligned in a row under the text, the last one the default.
 	const char* labels[3] = {button0, button1, button2};

@@ -5,6 +5,9 @@
 
 #include <Alert.h>
 #include <Button.h>
+#include <Screen.h>
+#include <ScrollView.h>
+#include <TextView.h>
 
 #include <TestHome.h>
 
@@ -123,4 +126,29 @@ TEST(AlertTest, GoOnAWindowThreadKeepsThatWindowResponsiveToItsAlert)
 	EXPECT_EQ(0, done.GetInt32("answer", -1));
 	window->Lock();
 	window->Quit();
+}
+
+TEST(AlertTest, ALongTextScrollsInsideAnAlertThatStaysOnTheScreen)
+{
+	StartApplication();
+	std::string credits = "Pictavo v0.4.5\n\n";
+	for (int i = 0; i < 120; i++)
+		credits += "Thanks to everyone who sent photos, translations and reports of what went wrong. ";
+	int32 result = -99;
+	std::thread asker([&] {
+		result = (new BAlert("About...", credits.c_str(), "Yeah.. right", NULL, NULL, B_WIDTH_AS_USUAL,
+			B_INFO_ALERT))->Go();
+	});
+	BAlert* alert = OpenAlert();
+	ASSERT_NE(nullptr, alert);
+	alert->Lock();
+	BRect frame = alert->Frame();
+	bool scrolls = dynamic_cast<BScrollView*>(alert->TextView()->Parent()) != NULL;
+	alert->Unlock();
+	BRect screen = BScreen(B_MAIN_SCREEN_ID).Frame();
+	EXPECT_TRUE(screen.Contains(frame));
+	EXPECT_TRUE(scrolls);
+	Answer(alert, -1, "\n");
+	asker.join();
+	EXPECT_EQ(0, result);
 }

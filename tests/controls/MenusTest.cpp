@@ -343,3 +343,33 @@ TEST_F(MenusTest, RealInputOpensTheMenuChoosesAnItemAndAnswersShortcuts)
 	EXPECT_EQ(0, message.GetInt32("index", -1));
 	EXPECT_TRUE(NoMenuWindowLeft());
 }
+
+TEST_F(MenusTest, KeysMoveThroughAnOpenMenuAndChoose)
+{
+	BPopUpMenu* menu = new BPopUpMenu("");
+	for (const char* label : {"Centered", "Scaled to Fit", "Tiled"})
+		menu->AddItem(new BMenuItem(label, new BMessage(0x70002)));
+	BMenuField* field = new BMenuField(BRect(10, 10, 305, 35), NULL, "Placement", menu);
+	fWindow->AddChild(field);
+	Show();
+	fWindow->Lock();
+	field->MakeFocus(true);
+	fWindow->Unlock();
+
+	// Space opens the menu with its first item highlighted; Down moves on, Enter chooses.
+	Key(fWindow, " ");
+	MenuWindow* popup = OpenMenuWindow(0);
+	ASSERT_NE(nullptr, popup);
+	ASSERT_TRUE(WaitUntil([&] {
+		popup->Lock();
+		bool selected = menu->_SelectedItem() == menu->ItemAt(0);
+		popup->Unlock();
+		return selected;
+	}));
+	Key(popup, "\x1f");
+	Key(popup, "\x1f");
+	PostKey(popup, "\n");
+	BMessage message;
+	ASSERT_TRUE(fWindow->WaitFor(0x70002, &message));
+	EXPECT_EQ(2, message.GetInt32("index", -1));
+}
