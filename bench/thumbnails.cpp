@@ -191,7 +191,7 @@ int main(int argc, char** argv)
 	std::string source = argc > 1 ? argv[1] : "/usr/share/wallpapers";
 	size_t count = argc > 2 ? size_t(atoi(argv[2])) : 12;
 
-	// The largest JPEG and PNG of each folder (wallpapers come in many sizes of one picture): the
+	// Of the wallpapers, the largest JPEG and PNG of each folder (they come in many sizes of one picture): the
 	// 5120 × 2880 and 2560 × 1600 photos rather than their small copies.
 	std::map<std::string, std::pair<uintmax_t, std::string>> largest;
 	std::error_code error;
@@ -202,7 +202,9 @@ int main(int argc, char** argv)
 			continue;
 		if (argc <= 1 && it->path().string().find("/images") == std::string::npos)
 			continue;
-		std::string key = it->path().parent_path().string() + (IsJpeg(it->path().string()) ? " jpeg" : " png");
+		// A folder named on the command line is taken whole.
+		std::string key = argc > 1 ? it->path().string()
+								   : it->path().parent_path().string() + (IsJpeg(it->path().string()) ? " jpeg" : " png");
 		uintmax_t size = it->file_size(error);
 		if (size > largest[key].first)
 			largest[key] = {size, it->path().string()};
