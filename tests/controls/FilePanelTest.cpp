@@ -189,3 +189,34 @@ TEST_F(FilePanelTest, OpenPanelWalksIntoFoldersAndReturnsRefs)
 	EXPECT_TRUE(fWindow->WaitFor(B_CANCEL));
 	EXPECT_EQ(0, fWindow->Count(B_REFS_RECEIVED));
 }
+
+TEST_F(FilePanelTest, ASavePanelComingBackShowsTheFolderAsItIsAndKeepsTheTypedName)
+{
+	BMessenger target(fWindow);
+	BFilePanel panel(B_SAVE_PANEL, &target, NULL, B_FILE_NODE, false, NULL, NULL, true, true);
+	panel.SetPanelDirectory((fHome / "photos").c_str());
+	panel.Show();
+	ASSERT_TRUE(WaitUntil([&] { return panel.IsShowing(); }));
+	BListView* list = EntriesOf(panel);
+	BWindow* window = panel.Window();
+
+	// Selecting a file proposes its name; the user then types another.
+	window->Lock();
+	list->Select(1);
+	window->Unlock();
+	Settle(window);
+	panel.SetSaveText("new.html");
+	fHome.WriteFile("photos/appeared.jpg", "jpg");
+	fWindow->Activate();
+	window->Activate();
+	EXPECT_TRUE(WaitUntil([&] {
+		window->Lock();
+		int32 count = list->CountItems();
+		window->Unlock();
+		return count == 5;
+	}));
+	PressEnter(window);
+	BMessage saved;
+	ASSERT_TRUE(fWindow->WaitFor(B_SAVE_REQUESTED, &saved));
+	EXPECT_STREQ("new.html", saved.GetString("name", ""));
+}

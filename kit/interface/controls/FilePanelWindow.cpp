@@ -399,8 +399,10 @@ void FilePanelWindow::_SelectionChanged()
 {
 	if (fMode == B_SAVE_PANEL) {
 		PanelItem* item = dynamic_cast<PanelItem*>(fList->ItemAt(fList->CurrentSelection()));
-		if (item != NULL && !item->IsFolder())
+		if (item != NULL && !item->IsFolder() && item->Path() != fNamedFrom) {
 			fNameField->SetText(item->Name().c_str());
+			fNamedFrom = item->Path();
+		}
 	}
 	_UpdateButtons();
 	if (fPanel != NULL)
@@ -493,6 +495,14 @@ bool FilePanelWindow::QuitRequested()
 		return false;
 	}
 	return true;
+}
+
+void FilePanelWindow::WindowActivated(bool active)
+{
+	BWindow::WindowActivated(active);
+	// Coming back to the panel (from a file manager, say) shows the folder as it is now.
+	if (active && !IsHidden())
+		Reload();
 }
 
 void FilePanelWindow::ShowPanel()

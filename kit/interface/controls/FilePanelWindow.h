@@ -23,6 +23,7 @@ public:
 	virtual void MessageReceived(BMessage* message);
 	virtual void DispatchMessage(BMessage* message, BHandler* handler);
 	virtual bool QuitRequested();
+	virtual void WindowActivated(bool active);
 
 	// Called with the window locked.
 	void ShowPanel();
@@ -65,6 +66,9 @@ private:
 	BRefFilter* fFilter;
 	bool fHideWhenDone;
 	std::string fPath;
+	// The entry whose selection last filled the name field: selecting it again (a reload) keeps what the
+	// user typed since.
+	std::string fNamedFrom;
 
 	BButton* fParentButton;
 	BTextControl* fPathField;
