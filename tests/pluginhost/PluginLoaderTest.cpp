@@ -84,6 +84,6 @@ TEST(PluginLoader, TheBuiltPluginsFolderHoldsEveryEffect)
 	std::set<std::string> names;
 	for (int32 i = 0; i < manager.PluginList()->CountItems(); i++)
 		names.insert(PluginAt(manager, i)->PluginName());
-	for (const char* name : {"Negative Plugin", "Blur Plugin"})
+	for (const char* name : {"Negative Plugin", "Blur Plugin", "Brightness Plugin", "Rotate Plugin"})
 		EXPECT_EQ(names.count(name), 1u) << name;
 }
