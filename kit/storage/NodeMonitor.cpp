@@ -123,6 +123,16 @@ struct PendingMove {
 	std::string name;
 	node_ref node;
 	bigtime_t deadline;
+	bool unannounced;  // its creation was still held back: watchers never heard of it
+};
+
+// A creation held back for a moment, so that an entry created and renamed or removed at once (a program saving
+// through a temporary file) reaches the watchers as what it ends up being.
+struct HeldCreation {
+	node_ref folder;
+	std::string name;
+	node_ref node;
+	bigtime_t deadline;
 };
 
 struct Outgoing {
@@ -163,8 +173,12 @@ private:
 
 	void _Handle(const struct inotify_event* event, bigtime_t now);
 	void _HandleSelf(Folder& folder, uint32 mask, bigtime_t now);
-	void _Moved(const node_ref& from, Folder& to, const std::string& name, const node_ref& node);
+	void _Moved(const node_ref& from, const std::string& oldName, Folder& to, const std::string& name,
+		node_ref node);
 	void _MovedOut(const PendingMove& move);
+	void _Announce(const HeldCreation& creation);
+	bool _TakeHeld(const node_ref& folder, const std::string& name, HeldCreation* creation);
+	void _Replaced(Folder& folder, const std::string& name, const node_ref& incoming);
 	void _Rescan();
 	void _MarkDirty(const node_ref& node, bool attrib, const char* attribute, bigtime_t now);
 	void _Flush(bigtime_t now, bigtime_t* next);
@@ -183,6 +197,7 @@ private:
 	std::map<node_ref, int> fFolderByNode;
 	std::map<node_ref, std::pair<int, std::string>> fIndex;
 	std::set<node_ref> fDirty;  // nodes with changes waiting for their window to end
+	std::vector<HeldCreation> fHeld;
 	std::vector<PendingMove> fMoves;
 	std::vector<Outgoing> fOutgoing;
 };
@@ -570,6 +585,16 @@ void Monitor::_MarkDirty(const node_ref& node, bool attrib, const char* attribut
 
 void Monitor::_Flush(bigtime_t now, bigtime_t* next)
 {
+	for (size_t i = 0; i < fHeld.size();) {
+		if (fHeld[i].deadline <= now) {
+			HeldCreation creation = fHeld[i];
+			fHeld.erase(fHeld.begin() + static_cast<long>(i));
+			_Announce(creation);
+		} else {
+			*next = std::min(*next, fHeld[i].deadline);
+			i++;
+		}
+	}
 	for (size_t i = 0; i < fMoves.size();) {
 		if (fMoves[i].deadline <= now) {
 			PendingMove move = fMoves[i];
@@ -621,7 +646,8 @@ void Monitor::_Flush(bigtime_t now, bigtime_t* next)
 	}
 }
 
-void Monitor::_Moved(const node_ref& from, Folder& to, const std::string& name, const node_ref& node)
+void Monitor::_Moved(const node_ref& from, const std::string& oldName, Folder& to, const std::string& name,
+	node_ref node)
 {
 	std::string newPath = ChildPath(to.path, name);
 	// A watched folder that moved keeps its watch; its path (and those below it) follow.
@@ -629,7 +655,11 @@ void Monitor::_Moved(const node_ref& from, Folder& to, const std::string& name, 
 	if (watchedFolder != fFolderByNode.end())
 		_MovePaths(fFolders[watchedFolder->second].path, newPath);
 	struct stat st;
-	if (lstat(newPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+	bool exists = lstat(newPath.c_str(), &st) == 0;
+	// An entry created and renamed at once (a program saving through a temporary file) had no node yet.
+	if (exists && node.node == 0)
+		node = node_ref(st.st_dev, st.st_ino);
+	if (exists && S_ISDIR(st.st_mode))
 		RememberFolder(node.device, node.node, newPath);
 	_Index(to, name, node);
 
@@ -656,8 +686,47 @@ void Monitor::_Moved(const node_ref& from, Folder& to, const std::string& name, 
 	}
 }
 
+void Monitor::_Announce(const HeldCreation& creation)
+{
+	BMessage message = _Message(B_ENTRY_CREATED, creation.node);
+	message.AddInt64("directory", static_cast<int64>(creation.folder.node));
+	message.AddString("name", creation.name.c_str());
+	_Emit(message, {&creation.folder}, nullptr, 0);
+}
+
+bool Monitor::_TakeHeld(const node_ref& folder, const std::string& name, HeldCreation* creation)
+{
+	for (auto held = fHeld.begin(); held != fHeld.end(); ++held) {
+		if (held->folder == folder && held->name == name) {
+			*creation = *held;
+			fHeld.erase(held);
+			return true;
+		}
+	}
+	return false;
+}
+
+// A rename onto an existing name replaces that entry without inotify saying so: report its removal.
+void Monitor::_Replaced(Folder& folder, const std::string& name, const node_ref& incoming)
+{
+	auto known = folder.names.find(name);
+	if (known == folder.names.end() || known->second.node == 0 || known->second == incoming)
+		return;
+	node_ref old = known->second;
+	_Unindex(folder, name);
+	HeldCreation held;
+	if (_TakeHeld(folder.node, name, &held))
+		return;
+	BMessage message = _Message(B_ENTRY_REMOVED, old);
+	message.AddInt64("directory", static_cast<int64>(folder.node.node));
+	message.AddString("name", name.c_str());
+	_Emit(message, {&folder.node}, &old, B_WATCH_NAME, folder.watch);
+}
+
 void Monitor::_MovedOut(const PendingMove& move)
 {
+	if (move.unannounced)
+		return;  // made and moved away before anyone was told
 	BMessage message = _Message(B_ENTRY_MOVED, move.node);
 	message.AddInt64("from directory", static_cast<int64>(move.from.node));
 	message.AddInt64("to directory", kUnknownDirectory);
@@ -777,12 +846,12 @@ void Monitor::_Handle(const struct inotify_event* event, bigtime_t now)
 				RememberFolder(st.st_dev, st.st_ino, path);
 		}
 		_Index(folder, name, child);
-		BMessage message = _Message(B_ENTRY_CREATED, child);
-		message.AddInt64("directory", static_cast<int64>(folder.node.node));
-		message.AddString("name", name.c_str());
-		_Emit(message, {&folder.node}, nullptr, 0);
+		fHeld.push_back(HeldCreation{folder.node, name, child, now + kCoalesceDelay});
 	} else if ((event->mask & IN_DELETE) != 0) {
 		_Unindex(folder, name);
+		HeldCreation held;
+		if (_TakeHeld(folder.node, name, &held))
+			return;  // created and removed before anyone was told: nothing happened
 		BMessage message = _Message(B_ENTRY_REMOVED, child);
 		message.AddInt64("directory", static_cast<int64>(folder.node.node));
 		message.AddString("name", name.c_str());
@@ -795,19 +864,36 @@ void Monitor::_Handle(const struct inotify_event* event, bigtime_t now)
 		}
 	} else if ((event->mask & IN_MOVED_FROM) != 0) {
 		_Unindex(folder, name);
-		fMoves.push_back(PendingMove{event->cookie, folder.node, name, child, now + kMoveGrace});
+		HeldCreation held;
+		bool unannounced = _TakeHeld(folder.node, name, &held);
+		if (unannounced && child.node == 0)
+			child = held.node;
+		fMoves.push_back(PendingMove{event->cookie, folder.node, name, child, now + kMoveGrace, unannounced});
 	} else if ((event->mask & IN_MOVED_TO) != 0) {
 		for (auto move = fMoves.begin(); move != fMoves.end(); ++move) {
 			if (move->cookie == event->cookie) {
 				PendingMove paired = *move;
 				fMoves.erase(move);
-				_Moved(paired.from, folder, name, paired.node);
+				_Replaced(folder, name, paired.node);
+				if (paired.unannounced) {
+					// Never announced where it was made: it is a creation where it arrived.
+					node_ref node = paired.node;
+					struct stat st;
+					if (lstat(path.c_str(), &st) == 0)
+						node = node_ref(st.st_dev, st.st_ino);
+					_Index(folder, name, node);
+					fHeld.push_back(HeldCreation{folder.node, name, node, now + kCoalesceDelay});
+					return;
+				}
+				_Moved(paired.from, paired.name, folder, name, paired.node);
 				return;
 			}
 		}
 		// In from a folder nobody watches.
 		struct stat st;
 		child = node_ref(folder.node.device, 0);
+		if (lstat(path.c_str(), &st) == 0)
+			_Replaced(folder, name, node_ref(st.st_dev, st.st_ino));
 		if (lstat(path.c_str(), &st) == 0) {
 			child = node_ref(st.st_dev, st.st_ino);
 			if (S_ISDIR(st.st_mode))

@@ -407,6 +407,48 @@ TEST(NodeMonitor, AShownFolderThatIsRenamedKeepsReportingItsContents)
 	EXPECT_TRUE(entry.Exists());
 }
 
+TEST(NodeMonitor, SavingThroughATemporaryFileReportsTheFinalEntryAndWhatItReplaced)
+{
+	TestHome home;
+	std::string folder = home.MakeFolder("saves");
+	std::string old = home.WriteFile("saves/picture.jpg", "old");
+	node_ref oldNode = NodeOf(old);
+	node_ref folderNode = Met(folder);
+	Watcher watcher;
+	ASSERT_EQ(watch_node(&folderNode, B_WATCH_DIRECTORY, watcher.messenger), B_OK);
+
+	// As editors save: write a temporary file, then rename it over the picture; and a new one likewise.
+	home.WriteFile("saves/.picture.jpg.XYZ", "new");
+	node_ref replacement = NodeOf(folder + "/.picture.jpg.XYZ");
+	ASSERT_EQ(rename((folder + "/.picture.jpg.XYZ").c_str(), old.c_str()), 0);
+	home.WriteFile("saves/.fresh.png.ABC", "fresh");
+	node_ref fresh = NodeOf(folder + "/.fresh.png.ABC");
+	ASSERT_EQ(rename((folder + "/.fresh.png.ABC").c_str(), (folder + "/fresh.png").c_str()), 0);
+
+	// Whatever the timing, the watcher learns the final entries with their nodes (created, or renamed from
+	// a name it was told about), and that the old picture's node is gone.
+	auto arrived = [](const std::vector<Event>& events, const std::string& name, const node_ref& node) {
+		for (const Event& event : events) {
+			if ((event.opcode == B_ENTRY_CREATED || event.opcode == B_ENTRY_MOVED) && event.name == name
+				&& event.node == static_cast<int64>(node.node))
+				return true;
+		}
+		return false;
+	};
+	ASSERT_TRUE(watcher.looper->WaitFor([&](const std::vector<Event>& events) {
+		bool oldRemoved = false;
+		for (const Event& event : events)
+			oldRemoved = oldRemoved || (event.opcode == B_ENTRY_REMOVED && event.node == static_cast<int64>(oldNode.node));
+		return oldRemoved && arrived(events, "picture.jpg", replacement) && arrived(events, "fresh.png", fresh);
+	})) << Describe(watcher.looper->Events(), static_cast<int64>(folderNode.node));
+	for (const Event& event : watcher.looper->Events()) {
+		EXPECT_NE(event.node, 0) << "opcode " << event.opcode << " " << event.name;
+		if (event.opcode == B_ENTRY_REMOVED) {
+			EXPECT_EQ(event.node, static_cast<int64>(oldNode.node));
+		}
+	}
+}
+
 TEST(NodeMonitor, UnknownNodesAreRefused)
 {
 	Watcher watcher;
