@@ -70,9 +70,11 @@ float BSlider::_LabelHeight() const
 {
 	if (Label() == NULL || Label()[0] == '\0')
 		return 0;
+	// The label's descenders may reach into the thumb's band: the thumb rarely sits under them, and low
+	// frames keep a thumb big enough to take.
 	font_height fh;
 	const_cast<BSlider*>(this)->GetFontHeight(&fh);
-	return ceilf(fh.ascent) + ceilf(fh.descent) + 1;
+	return ceilf(fh.ascent) + 2;
 }
 
 // The thumb's depth across the bar and its top (horizontal) or left (vertical) edge: what remains of the

@@ -32,6 +32,7 @@
 #include <sys/stat.h>
 
 #include <thread>
+#include <vector>
 
 using namespace harness;
 
@@ -241,4 +242,58 @@ TEST(ScreenshotTest, SavePanel)
 	ASSERT_TRUE(WaitUntil([&] { return panel.IsShowing(); }));
 	EXPECT_TRUE(SaveScreenshot(panel.Window(), ScreenshotPath("save-panel.png")));
 	panel.Hide();
+}
+
+// The preferences window's layout as the program builds it, to see the defaults (dividers, fonts) at work.
+TEST(ScreenshotTest, PreferencesLayout)
+{
+	StartApplication();
+	BWindow* window = new BWindow(BRect(100, 100, 420, 565), "Preferences", B_TITLED_WINDOW_LOOK,
+		B_MODAL_APP_WINDOW_FEEL, B_NOT_RESIZABLE | B_NOT_ZOOMABLE);
+	BView* background = new BView(window->Bounds(), NULL, B_FOLLOW_ALL_SIDES, 0);
+	background->SetViewColor(216, 216, 216);
+	window->AddChild(background);
+	struct Field {
+		float top;
+		const char* label;
+		std::vector<const char*> items;
+		int32 marked;
+	};
+	auto addBox = [&](BRect frame, const char* label, const std::vector<Field>& fields) {
+		BBox* box = new BBox(frame, NULL, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE_JUMP,
+			B_FANCY_BORDER);
+		box->SetLabel(label);
+		background->AddChild(box);
+		for (const Field& field : fields) {
+			BPopUpMenu* menu = new BPopUpMenu("");
+			for (const char* item : field.items)
+				menu->AddItem(new BMenuItem(item, new BMessage('pref')));
+			if (field.marked >= 0)
+				menu->ItemAt(field.marked)->SetMarked(true);
+			box->AddChild(new BMenuField(BRect(5, field.top, 305, field.top + 25), NULL, field.label, menu));
+		}
+		return box;
+	};
+	std::vector<const char*> behaviours = {"Do Nothing", "Open Image", "Open Menu", "Drag&Drop", "Do Selection"};
+	addBox(BRect(5, 5, 315, 115), "FolderView's Mouse behaviour",
+		{{20, "Select (Single Click)", {"Do Nothing", "Open Image and don't Open Folder", "Open Image or Folder"}, 0},
+			{50, "Invoke (Double Click)",
+				{"Do Nothing", "Open Image and don't Open Folder", "Open Image or Folder",
+					"Open Folder and don't Open Image"}, 2},
+			{80, "MouseWheel",
+				{"Do Nothing", "Scroll View Up/Down 1 item", "Scroll View Up/Down 1 page",
+					"Scroll View Up/Down 1 item and select it"}, 1}});
+	addBox(BRect(5, 125, 315, 295), "TumbnailView's Mouse behaviour",
+		{{20, "Left Button", behaviours, 4}, {50, "Middle Button", behaviours, 3}, {80, "Right Button", behaviours, 2},
+			{110, "Mouse Wheel", {"Do Nothing", "Scroll View Up/Down 1 item", "Scroll View Up/Down 1 page"}, 1},
+			{140, "Double Click", {"Do Nothing", "Open Image"}, 1}});
+	BBox* general = addBox(BRect(5, 305, 315, 410), "General Options",
+		{{15, "Languages", {"Default"}, 0}, {45, "Enable Thumbnail Caching", {"No", "Yes"}, 1}});
+	general->AddChild(new BTextControl(BRect(5, 75, 305, 100), NULL, "Prefered application",
+		"application/x-vnd.Be-ShowImage", NULL));
+	addBox(BRect(5, 415, 315, 460), "Colors", {});
+	window->Show();
+	EXPECT_TRUE(SaveScreenshot(window, ScreenshotPath("preferences.png")));
+	window->Lock();
+	window->Quit();
 }

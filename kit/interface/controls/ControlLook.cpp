@@ -182,9 +182,10 @@ void DrawCheckMark(BView* view, BRect frame, rgb_color color)
 	BPoint p1(floorf(frame.left + frame.Width() * 0.12f), floorf(frame.top + frame.Height() * 0.50f));
 	BPoint p2(floorf(frame.left + frame.Width() * 0.40f), floorf(frame.top + frame.Height() * 0.80f));
 	BPoint p3(floorf(frame.left + frame.Width() * 0.90f), floorf(frame.top + frame.Height() * 0.10f));
-	for (int dy = 0; dy <= 1; dy++) {
-		view->StrokeLine(p1 + BPoint(0, dy), p2 + BPoint(0, dy));
-		view->StrokeLine(p2 + BPoint(0, dy), p3 + BPoint(0, dy));
+	for (int d = 0; d <= 2; d++) {
+		BPoint offset(d == 2 ? 1 : 0, d == 1 ? 1 : 0);
+		view->StrokeLine(p1 + offset, p2 + offset);
+		view->StrokeLine(p2 + offset, p3 + offset);
 	}
 }
 
