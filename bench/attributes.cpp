@@ -4,9 +4,12 @@
 //
 // Usage: bench_attributes [files] [native-folder] [store-folder]
 //   defaults: 1000 files, /dev/shm, $TMPDIR or /tmp. Prints microseconds per file, cold (first pass after
-//   writing) and warm (best of five further passes).
+//   writing) and warm (best of five further passes), and for a whole thumbnail cache hit (volume check,
+//   node, size check, the four values) warm.
+#include <Entry.h>
 #include <Node.h>
 #include <OS.h>
+#include <Volume.h>
 #include <TypeConstants.h>
 
 #include <stdio.h>
@@ -79,6 +82,43 @@ double Pass(const std::vector<std::string>& paths, std::vector<uint8>& pixels)
 	return static_cast<double>(elapsed) / static_cast<double>(paths.size());
 }
 
+// The whole of a thumbnail cache hit: the volume check, the node, the size compared with the file's, the data
+// attribute's size asked before it is read.
+double CachePass(const std::vector<std::string>& paths, std::vector<uint8>& pixels)
+{
+	bigtime_t start = system_time();
+	size_t failures = 0;
+	for (const std::string& path : paths) {
+		entry_ref ref;
+		if (get_ref_for_path(path.c_str(), &ref) != B_OK) {
+			failures++;
+			continue;
+		}
+		// Asked as the cache asks; tmpfs is not persistent, and the cache would skip it, but the cost is the same.
+		BVolume volume(ref.device);
+		volatile bool usable = volume.IsPersistent() && volume.KnowsAttr();
+		(void)usable;
+		BNode node(path.c_str());
+		int64 stored;
+		off_t size;
+		char realDim[32], dim[32];
+		attr_info info;
+		if (node.ReadAttr("meta:tumbnail:off_t", B_RAW_TYPE, 0, &stored, sizeof(stored)) != 8
+			|| BEntry(path.c_str()).GetSize(&size) != B_OK
+			|| node.ReadAttr("meta:tumbnail:real_dim", B_STRING_TYPE, 0, realDim, sizeof(realDim)) != 8
+			|| node.ReadAttr("meta:tumbnail:dim", B_STRING_TYPE, 0, dim, sizeof(dim)) != 6
+			|| node.GetAttrInfo("meta:tumbnail:data", &info) != B_OK
+			|| node.ReadAttr("meta:tumbnail:data", info.type, 0, pixels.data(), pixels.size())
+				!= static_cast<ssize_t>(kPixels)) {
+			failures++;
+		}
+	}
+	bigtime_t elapsed = system_time() - start;
+	if (failures > 0)
+		fprintf(stderr, "  %zu files failed the cache's checks\n", failures);
+	return static_cast<double>(elapsed) / static_cast<double>(paths.size());
+}
+
 void Run(const char* label, const std::string& parent, int count)
 {
 	std::string folder = MakeTemp(parent);
@@ -91,8 +131,13 @@ void Run(const char* label, const std::string& parent, int count)
 		double pass = Pass(paths, pixels);
 		warm = pass < warm ? pass : warm;
 	}
-	printf("%-34s %-16s %5d files  cold %7.1f us/file  warm %7.1f us/file\n", label,
-		native ? "(30 KB native)" : "(30 KB in store)", count, cold, warm);
+	double cache = 1e9;
+	for (int i = 0; i < 5; i++) {
+		double pass = CachePass(paths, pixels);
+		cache = pass < cache ? pass : cache;
+	}
+	printf("%-34s %-16s %5d files  cold %7.1f us/file  warm %7.1f us/file  whole cache hit %7.1f us/file\n",
+		label, native ? "(30 KB native)" : "(30 KB in store)", count, cold, warm, cache);
 	std::error_code ignored;
 	fs::remove_all(folder, ignored);
 }

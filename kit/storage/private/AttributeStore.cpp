@@ -100,6 +100,7 @@ struct AttributeStore::Data {
 	sqlite3* db = nullptr;
 	std::string openPath;
 	sqlite3_stmt* select = nullptr;
+	sqlite3_stmt* info = nullptr;
 	sqlite3_stmt* upsert = nullptr;
 	sqlite3_stmt* remove = nullptr;
 	sqlite3_stmt* setToken = nullptr;
@@ -107,7 +108,7 @@ struct AttributeStore::Data {
 
 	void Close()
 	{
-		for (sqlite3_stmt** statement : {&select, &upsert, &remove, &setToken, &names}) {
+		for (sqlite3_stmt** statement : {&select, &info, &upsert, &remove, &setToken, &names}) {
 			sqlite3_finalize(*statement);
 			*statement = nullptr;
 		}
@@ -140,6 +141,9 @@ struct AttributeStore::Data {
 		if (sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK
 			|| !Prepare("SELECT birth, token, type, value FROM attributes"
 						" WHERE filesystem = ?1 AND inode = ?2 AND name = ?3", &select)
+			// length() of a blob comes from the record header: a size query never reads the value.
+			|| !Prepare("SELECT birth, token, type, length(value) FROM attributes"
+						" WHERE filesystem = ?1 AND inode = ?2 AND name = ?3", &info)
 			|| !Prepare("INSERT INTO attributes (filesystem, inode, name, birth, token, type, value)"
 						" VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"
 						" ON CONFLICT (filesystem, inode, name) DO UPDATE SET"
@@ -182,24 +186,24 @@ struct AttributeStore::Data {
 
 	// Steps the select for (node, name); on B_OK the row is current and the caller must reset the statement.
 	// A row left behind by an earlier file with the same inode is removed on the way.
-	status_t Find(const NodeIdentity& node, const char* name, uint64 token)
+	status_t Find(sqlite3_stmt* statement, const NodeIdentity& node, const char* name, uint64 token)
 	{
-		BindKey(select, node, name);
-		int result = sqlite3_step(select);
+		BindKey(statement, node, name);
+		int result = sqlite3_step(statement);
 		if (result != SQLITE_ROW) {
-			Reset(select);
+			Reset(statement);
 			return result == SQLITE_DONE ? static_cast<status_t>(B_ENTRY_NOT_FOUND) : static_cast<status_t>(B_IO_ERROR);
 		}
-		int64 birth = sqlite3_column_int64(select, 0);
-		uint64 rowToken = static_cast<uint64>(sqlite3_column_int64(select, 1));
+		int64 birth = sqlite3_column_int64(statement, 0);
+		uint64 rowToken = static_cast<uint64>(sqlite3_column_int64(statement, 1));
 		if (birth != 0 && node.birth != 0 && birth != node.birth) {
-			Reset(select);
+			Reset(statement);
 			BindKey(remove, node, name);
 			Step(remove);
 			return B_ENTRY_NOT_FOUND;
 		}
 		if (rowToken != token) {
-			Reset(select);
+			Reset(statement);
 			return B_ENTRY_NOT_FOUND;
 		}
 		return B_OK;
@@ -233,7 +237,7 @@ ssize_t AttributeStore::Read(const NodeIdentity& node, const char* name, uint64 
 	std::lock_guard<std::mutex> guard(fData->lock);
 	if (!fData->Open(false))
 		return B_ENTRY_NOT_FOUND;
-	status_t status = fData->Find(node, name, token);
+	status_t status = fData->Find(fData->select, node, name, token);
 	if (status != B_OK)
 		return status;
 	const void* value = sqlite3_column_blob(fData->select, 3);
@@ -259,12 +263,12 @@ status_t AttributeStore::Info(const NodeIdentity& node, const char* name, uint64
 	std::lock_guard<std::mutex> guard(fData->lock);
 	if (!fData->Open(false))
 		return B_ENTRY_NOT_FOUND;
-	status_t status = fData->Find(node, name, token);
+	status_t status = fData->Find(fData->info, node, name, token);
 	if (status != B_OK)
 		return status;
-	*type = static_cast<type_code>(sqlite3_column_int64(fData->select, 2));
-	*size = sqlite3_column_bytes(fData->select, 3);
-	Data::Reset(fData->select);
+	*type = static_cast<type_code>(sqlite3_column_int64(fData->info, 2));
+	*size = sqlite3_column_int64(fData->info, 3);
+	Data::Reset(fData->info);
 	return B_OK;
 }
 
@@ -330,9 +334,9 @@ bool AttributeStore::Contains(const NodeIdentity& node, const char* name)
 	std::lock_guard<std::mutex> guard(fData->lock);
 	if (!fData->Open(false))
 		return false;
-	Data::BindKey(fData->select, node, name);
-	bool found = sqlite3_step(fData->select) == SQLITE_ROW;
-	Data::Reset(fData->select);
+	Data::BindKey(fData->info, node, name);
+	bool found = sqlite3_step(fData->info) == SQLITE_ROW;
+	Data::Reset(fData->info);
 	return found;
 }
 
