@@ -361,8 +361,13 @@ int32 BDirectory::GetNextDirents(struct dirent* buffer, size_t length, int32 cou
 			if (fstatat(fFd, raw->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
 				record->d_dev = st.st_dev;
 				record->d_ino = st.st_ino;
-				if (S_ISDIR(st.st_mode) && !isDotDot)
+				if (S_ISDIR(st.st_mode) && !isDotDot) {
 					RememberFolder(st.st_dev, st.st_ino, _ChildPath(raw->d_name));
+				} else if (isDotDot && fPath != "/") {
+					std::string parent, leaf;
+					SplitPath(fPath, &parent, &leaf);
+					RememberFolder(st.st_dev, st.st_ino, parent);
+				}
 			}
 		}
 		if (!isDot && !isDotDot)

@@ -449,6 +449,57 @@ TEST(NodeMonitor, SavingThroughATemporaryFileReportsTheFinalEntryAndWhatItReplac
 	}
 }
 
+TEST(NodeMonitor, WatchedAsTheBrowserWatchesEveryChangeArrivesOnce)
+{
+	TestHome home;
+	std::string folder = home.MakeFolder("album");
+	home.MakeFolder("album/sub");
+	home.WriteFile("album/a.jpg", "a");
+	home.WriteFile("album/b.jpg", "b");
+	node_ref folderNode = Met(folder);
+	Watcher watcher;
+	// The folder for its contents and name, then every entry read (".." included) for everything.
+	ASSERT_EQ(watch_node(&folderNode, B_WATCH_DIRECTORY | B_WATCH_NAME, watcher.messenger), B_OK);
+	BDirectory dir(folder.c_str());
+	alignas(8) char buffer[4096];
+	int32 count;
+	int watched = 0;
+	while ((count = dir.GetNextDirents(reinterpret_cast<struct dirent*>(buffer), sizeof(buffer))) > 0) {
+		char* at = buffer;
+		for (int32 i = 0; i < count; i++) {
+			struct dirent* record = reinterpret_cast<struct dirent*>(at);
+			at += record->d_reclen;
+			if (std::string(record->d_name) == ".")
+				continue;
+			node_ref node(record->d_dev, record->d_ino);
+			EXPECT_EQ(watch_node(&node, B_WATCH_ALL, watcher.messenger), B_OK) << record->d_name;
+			watched++;
+		}
+	}
+	EXPECT_EQ(watched, 4);
+	int64 shown = static_cast<int64>(folderNode.node);
+	int64 sub = static_cast<int64>(NodeOf(folder + "/sub").node);
+
+	ASSERT_EQ(rename((folder + "/a.jpg").c_str(), (folder + "/c.jpg").c_str()), 0);
+	ASSERT_EQ(rename((folder + "/b.jpg").c_str(), (folder + "/sub/b.jpg").c_str()), 0);
+	ASSERT_EQ(unlink((folder + "/c.jpg").c_str()), 0);
+	ASSERT_TRUE(watcher.looper->WaitFor([&](const std::vector<Event>& events) {
+		bool renamed = false, intoSub = false, removed = false;
+		for (const Event& event : events) {
+			renamed = renamed || (event.opcode == B_ENTRY_MOVED && event.from == shown && event.to == shown);
+			intoSub = intoSub || (event.opcode == B_ENTRY_MOVED && event.from == shown && event.to == sub);
+			removed = removed || (event.opcode == B_ENTRY_REMOVED && event.name == "c.jpg");
+		}
+		return renamed && intoSub && removed;
+	})) << Describe(watcher.looper->Events(), shown);
+	home.WriteFile("album/sentinel", "");
+	ASSERT_TRUE(watcher.looper->WaitFor(
+		[](const std::vector<Event>& events) { return Find(events, B_ENTRY_CREATED, "sentinel") != nullptr; }));
+	// Watched through the folder, the entry and (for the move) the sub-folder: still one message each.
+	std::vector<Event> events = watcher.looper->Events();
+	EXPECT_EQ(events.size(), 4u) << Describe(events, shown);
+}
+
 TEST(NodeMonitor, UnknownNodesAreRefused)
 {
 	Watcher watcher;
