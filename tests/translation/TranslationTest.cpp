@@ -223,8 +223,8 @@ TEST(TranslatorRoster, RoundTripThroughEveryWriter)
 			EXPECT_LT(mean, 3.0);
 			EXPECT_LT(worst, 40);
 		} else if (mime == "image/gif") {
-			// More than 256 colours: reduced to a colour cube with error diffusion, so single pixels stray.
-			EXPECT_LT(mean, 20.0);
+			// More than 256 colours: a median-cut palette with error diffusion, so single pixels stray a little.
+			EXPECT_LT(mean, 6.0);
 		} else {
 			EXPECT_EQ(worst, 0);
 		}

@@ -1,11 +1,9 @@
 // GIF writing (Qt reads GIF but cannot write it): one frame, 256 colours at most. Images with up to 256
-// colours keep them exactly; others are reduced by Qt's palette conversion with error diffusion. Pixels
+// colours keep them exactly; others get a median-cut palette and Floyd-Steinberg error diffusion. Pixels
 // with alpha below 128 become the transparent colour.
 #include "translation/private/ImageCodec.h"
 
-#include <QImage>
-#include <QVector>
-
+#include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
@@ -105,6 +103,120 @@ void put16(std::vector<uint8>& out, int value)
 	out.push_back(uint8(value >> 8));
 }
 
+
+// Median cut over a histogram of 5-bit-per-channel colours: the box with the most pixels spread widest is
+// split at its median along its longest side until there are enough boxes; each box's mean is a colour.
+std::vector<uint32> median_cut(const std::vector<uint32>& histogram, size_t colors)
+{
+	struct Box {
+		int low[3], high[3];
+		uint64 pixels;
+	};
+	auto bin = [](int r, int g, int b) { return size_t(r) << 10 | size_t(g) << 5 | size_t(b); };
+	auto shrink = [&](Box& box) {
+		int low[3] = {31, 31, 31}, high[3] = {0, 0, 0};
+		box.pixels = 0;
+		for (int r = box.low[0]; r <= box.high[0]; r++)
+			for (int g = box.low[1]; g <= box.high[1]; g++)
+				for (int b = box.low[2]; b <= box.high[2]; b++) {
+					uint32 n = histogram[bin(r, g, b)];
+					if (n == 0)
+						continue;
+					box.pixels += n;
+					int c[3] = {r, g, b};
+					for (int k = 0; k < 3; k++) {
+						low[k] = std::min(low[k], c[k]);
+						high[k] = std::max(high[k], c[k]);
+					}
+				}
+		if (box.pixels > 0)
+			for (int k = 0; k < 3; k++) {
+				box.low[k] = low[k];
+				box.high[k] = high[k];
+			}
+	};
+	std::vector<Box> boxes(1, Box{{0, 0, 0}, {31, 31, 31}, 0});
+	shrink(boxes[0]);
+	while (boxes.size() < colors) {
+		// The box to split: most pixels times its longest side; single bins cannot split.
+		int chosen = -1, axis = 0;
+		uint64 best = 0;
+		for (size_t i = 0; i < boxes.size(); i++) {
+			int longest = 0, side = 0;
+			for (int k = 0; k < 3; k++) {
+				if (boxes[i].high[k] - boxes[i].low[k] > side) {
+					side = boxes[i].high[k] - boxes[i].low[k];
+					longest = k;
+				}
+			}
+			uint64 score = boxes[i].pixels * uint64(side);
+			if (side > 0 && score > best) {
+				best = score;
+				chosen = int(i);
+				axis = longest;
+			}
+		}
+		if (chosen < 0)
+			break;
+		Box& box = boxes[size_t(chosen)];
+		// The median plane along the axis.
+		std::vector<uint64> plane(32, 0);
+		for (int r = box.low[0]; r <= box.high[0]; r++)
+			for (int g = box.low[1]; g <= box.high[1]; g++)
+				for (int b = box.low[2]; b <= box.high[2]; b++) {
+					int c[3] = {r, g, b};
+					plane[size_t(c[axis])] += histogram[bin(r, g, b)];
+				}
+		uint64 half = box.pixels / 2, sum = 0;
+		int cut = box.low[axis];
+		for (int v = box.low[axis]; v < box.high[axis]; v++) {
+			sum += plane[size_t(v)];
+			cut = v;
+			if (sum >= half)
+				break;
+		}
+		Box other = box;
+		box.high[axis] = cut;
+		other.low[axis] = cut + 1;
+		shrink(box);
+		shrink(other);
+		boxes.push_back(other);
+	}
+	std::vector<uint32> palette;
+	for (const Box& box : boxes) {
+		uint64 total[3] = {0, 0, 0}, pixels = 0;
+		for (int r = box.low[0]; r <= box.high[0]; r++)
+			for (int g = box.low[1]; g <= box.high[1]; g++)
+				for (int b = box.low[2]; b <= box.high[2]; b++) {
+					uint64 n = histogram[bin(r, g, b)];
+					pixels += n;
+					total[0] += n * uint64(r * 8 + 4);
+					total[1] += n * uint64(g * 8 + 4);
+					total[2] += n * uint64(b * 8 + 4);
+				}
+		if (pixels == 0)
+			continue;
+		palette.push_back(uint32(total[0] / pixels) << 16 | uint32(total[1] / pixels) << 8 | uint32(total[2] / pixels));
+	}
+	return palette;
+}
+
+int nearest(const std::vector<uint32>& palette, int r, int g, int b)
+{
+	int best = 0;
+	long bestDistance = -1;
+	for (size_t i = 0; i < palette.size(); i++) {
+		long dr = long(palette[i] >> 16 & 0xFF) - r, dg = long(palette[i] >> 8 & 0xFF) - g,
+			 db = long(palette[i] & 0xFF) - b;
+		long distance = dr * dr * 3 + dg * dg * 4 + db * db * 2;
+		if (bestDistance < 0 || distance < bestDistance) {
+			bestDistance = distance;
+			best = int(i);
+		}
+	}
+	return best;
+}
+
 } // namespace
 
 status_t gif_encode(const PixelView& pixels, BPositionIO* destination)
@@ -145,45 +257,46 @@ status_t gif_encode(const PixelView& pixels, BPositionIO* destination)
 		indices[i] = found->second;
 	}
 	if (!exact) {
-		QImage source(pixels.bits, pixels.width, pixels.height, qsizetype(pixels.bytesPerRow), QImage::Format_RGB32);
-		QImage reduced = source.convertToFormat(QImage::Format_Indexed8, Qt::DiffuseDither);
-		if (reduced.isNull())
-			return B_NO_MEMORY;
-		QVector<QRgb> colors = reduced.colorTable();
-		palette.clear();
-		for (QRgb color : colors)
-			palette.push_back(color & 0xFFFFFF);
-		for (int32 y = 0; y < pixels.height; y++)
-			memcpy(indices.data() + size_t(y) * size_t(pixels.width), reduced.constScanLine(y), size_t(pixels.width));
-		if (transparency && palette.size() == 256) {
-			// Free the least used colour for transparency; its pixels take the nearest other colour.
-			std::vector<size_t> uses(256, 0);
-			for (uint8 index : indices)
-				uses[index]++;
-			int freed = int(std::min_element(uses.begin(), uses.end()) - uses.begin());
-			int nearest = freed == 0 ? 1 : 0;
-			long best = -1;
-			for (int k = 0; k < 256; k++) {
-				if (k == freed)
+		std::vector<uint32> histogram(32768, 0);
+		for (size_t i = 0; i < count; i++) {
+			uint32 pixel = pixelAt(i);
+			if (!transparentAt(pixel))
+				histogram[(pixel >> 19 & 31) << 10 | (pixel >> 11 & 31) << 5 | (pixel >> 3 & 31)]++;
+		}
+		palette = median_cut(histogram, room);
+		// Nearest colour per histogram bin, found once; then the error of each pixel spreads to the pixels
+		// right and below (Floyd-Steinberg).
+		std::vector<int16> binColor(32768, -1);
+		std::vector<int> errors(size_t(pixels.width + 2) * 3 * 2, 0);
+		for (int32 y = 0; y < pixels.height; y++) {
+			int* current = errors.data() + size_t(y % 2) * size_t(pixels.width + 2) * 3;
+			int* below = errors.data() + size_t((y + 1) % 2) * size_t(pixels.width + 2) * 3;
+			memset(below, 0, size_t(pixels.width + 2) * 3 * sizeof(int));
+			for (int32 x = 0; x < pixels.width; x++) {
+				size_t i = size_t(y) * size_t(pixels.width) + size_t(x);
+				uint32 pixel = pixelAt(i);
+				if (transparentAt(pixel))
 					continue;
-				long dr = long(palette[k] >> 16 & 0xFF) - long(palette[freed] >> 16 & 0xFF);
-				long dg = long(palette[k] >> 8 & 0xFF) - long(palette[freed] >> 8 & 0xFF);
-				long db = long(palette[k] & 0xFF) - long(palette[freed] & 0xFF);
-				long distance = dr * dr + dg * dg + db * db;
-				if (best < 0 || distance < best) {
-					best = distance;
-					nearest = k;
+				int* e = current + size_t(x + 1) * 3;
+				int c[3] = {int(pixel >> 16 & 0xFF) + e[0] / 16, int(pixel >> 8 & 0xFF) + e[1] / 16,
+					int(pixel & 0xFF) + e[2] / 16};
+				for (int k = 0; k < 3; k++)
+					c[k] = std::clamp(c[k], 0, 255);
+				size_t key = size_t(c[0] >> 3) << 10 | size_t(c[1] >> 3) << 5 | size_t(c[2] >> 3);
+				if (binColor[key] < 0)
+					binColor[key] = int16(nearest(palette, (c[0] & ~7) + 4, (c[1] & ~7) + 4, (c[2] & ~7) + 4));
+				int index = binColor[key];
+				indices[i] = uint8(index);
+				uint32 chosen = palette[size_t(index)];
+				int error[3] = {c[0] - int(chosen >> 16 & 0xFF), c[1] - int(chosen >> 8 & 0xFF),
+					c[2] - int(chosen & 0xFF)};
+				for (int k = 0; k < 3; k++) {
+					e[3 + k] += error[k] * 7;
+					below[size_t(x) * 3 + k] += error[k] * 3;
+					below[size_t(x + 1) * 3 + k] += error[k] * 5;
+					below[size_t(x + 2) * 3 + k] += error[k];
 				}
 			}
-			for (uint8& index : indices)
-				if (index == freed)
-					index = uint8(nearest);
-			// The freed place becomes the last one, the transparent index.
-			std::swap(palette[size_t(freed)], palette[255]);
-			for (uint8& index : indices)
-				if (index == 255)
-					index = uint8(freed);
-			palette.resize(255);
 		}
 	}
 	int transparentIndex = -1;
