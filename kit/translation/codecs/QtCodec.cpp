@@ -9,6 +9,7 @@
 #include <QIODevice>
 #include <QLoggingCategory>
 
+#include <dlfcn.h>
 #include <string.h>
 
 #include <mutex>
@@ -91,6 +92,24 @@ void prepare_qt()
 	});
 }
 
+// libtiff, loaded with Qt's TIFF plug-in, prints every warning and error about a damaged file to the
+// terminal; its handlers are switched off once the plug-in has loaded it (it still reports them to Qt).
+void quiet_libtiff()
+{
+	static std::once_flag once;
+	std::call_once(once, [] {
+		void* library = dlopen("libtiff.so.6", RTLD_NOW | RTLD_NOLOAD);
+		if (library == nullptr)
+			return;
+		typedef void* (*SetHandler)(void*);
+		for (const char* name : {"TIFFSetWarningHandler", "TIFFSetErrorHandler"}) {
+			if (SetHandler set = reinterpret_cast<SetHandler>(dlsym(library, name)))
+				set(nullptr);
+		}
+		dlclose(library);
+	});
+}
+
 } // namespace
 
 status_t qt_decode(BPositionIO* source, const char* format, RasterSink& sink, DecodeResult* result)
@@ -101,6 +120,11 @@ status_t qt_decode(BPositionIO* source, const char* format, RasterSink& sink, De
 		return B_IO_ERROR;
 	QImageReader reader(&device, format);
 	reader.setAutoTransform(true);
+	if (qstrcmp(format, "tiff") == 0) {
+		// Loads the plug-in (and libtiff) without parsing anything yet.
+		(void)reader.canRead();
+		quiet_libtiff();
+	}
 	QSize size = reader.size();
 	if (size.isValid() && !image_size_allowed(size.width(), size.height()))
 		return B_NO_MEMORY;
