@@ -39,12 +39,17 @@ public:
 	{
 		owner->SetHighColor(IsSelected() ? make_color(40, 40, 40) : make_color(255, 255, 255));
 		owner->FillRect(frame);
-		if (column >= 1) {
+		if (column >= 1 && !(iconOnly && column == 2)) {
 			owner->SetHighColor(colour);
 			owner->FillRect(BRect(frame.left + 2, frame.top + 2, frame.left + 12, frame.bottom - 2));
+		}
+		if (column >= 1 && !iconOnly) {
 			owner->SetHighColor(IsSelected() ? make_color(255, 255, 255) : make_color(0, 0, 0));
 			owner->DrawString(column == 1 ? name.c_str() : std::to_string(size).c_str(),
 				BPoint(frame.left + 16, frame.top + 15));
+		} else if (column == 2) {
+			owner->SetHighColor(IsSelected() ? make_color(255, 255, 255) : make_color(0, 0, 0));
+			owner->DrawString(name.c_str(), BPoint(frame.left + 4, frame.top + 15));
 		}
 	}
 	void ColumnWidthChanged(int32 column, float width, ColumnListView* view) override { lastWidth = width; }
@@ -53,6 +58,8 @@ public:
 	int size;
 	rgb_color colour;
 	float lastWidth = -1;
+	// As a folder tree draws: an icon in column 1, the name alone in column 2.
+	bool iconOnly = false;
 };
 
 int
@@ -590,4 +597,57 @@ TEST_F(ListWindowTest, AMultipleSelectionListExtendsWithShiftAndTogglesWithComma
 	auto messages = window->Messages();
 	ASSERT_FALSE(messages.empty());
 	EXPECT_EQ(messages.back().count, 3) << "the selection message names every selected row";
+}
+
+// A folder tree as the browser builds one: no labels (so no header), a vertical bar with a corner below it.
+TEST(FolderTreeWindowTest, Screenshot)
+{
+	TestHome home;
+	auto app = std::make_unique<TestApp>();
+	ASSERT_TRUE(app->IsRunning());
+	BWindow* window = new BWindow(BRect(100, 100, 339, 339), "tree", B_TITLED_WINDOW, 0);
+	CLVContainerView* container = NULL;
+	ColumnListView* tree = new ColumnListView(BRect(0, 0, 300, 200), &container, NULL, B_FOLLOW_ALL_SIDES,
+		B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE, B_SINGLE_SELECTION_LIST, true, false, true, true, B_NO_BORDER);
+	tree->AddColumn(new CLVColumn(NULL, 20, 0x10A, 20));
+	tree->AddColumn(new CLVColumn(NULL, 20, 0x24E, 20));
+	tree->AddColumn(new CLVColumn(NULL, 150, 0x94, 20));
+	std::vector<std::unique_ptr<ColourRow>> rows;
+	auto add = [&](ColourRow* parent, const char* name, rgb_color colour) {
+		rows.push_back(std::make_unique<ColourRow>(name, 0, colour, true));
+		rows.back()->iconOnly = true;
+		if (parent == NULL)
+			tree->AddItem(rows.back().get());
+		else
+			tree->AddUnder(rows.back().get(), parent);
+		return rows.back().get();
+	};
+	ColourRow* root = add(NULL, "Root", kGold);
+	ColourRow* homeRow = add(root, "home", kBlue);
+	ColourRow* user = add(homeRow, "user", kBlue);
+	add(user, "Pictures", kGreen);
+	add(user, "Desktop", kGreen);
+	add(root, "usr", kBlue);
+	add(NULL, "USB stick", kRed);
+	tree->Expand(root);
+	tree->Expand(homeRow);
+	tree->Expand(user);
+	tree->Select(3);
+	container->MoveTo(0, 0);
+	container->ResizeTo(window->Bounds().Width(), window->Bounds().Height());
+	window->AddChild(container);
+	window->Show();
+	ui::WaitIdle();
+
+	{
+		BAutolock lock(window);
+		EXPECT_TRUE(container->Header()->IsHidden()) << "no labels, no header";
+		EXPECT_EQ(tree->Frame().top, 0);
+		BScrollBar* bar = container->ScrollBar(B_VERTICAL);
+		EXPECT_EQ(bar->Frame().bottom, container->Bounds().bottom - B_H_SCROLL_BAR_HEIGHT);
+	}
+	EXPECT_EQ(ui::PixelAt(tree, BPoint(87, 70)), kGreen) << "a third-level row's icon, indented 60 pixels";
+	EXPECT_EQ(ui::PixelAt(tree, BPoint(27, 10)), kGold) << "a top row's icon, not indented";
+	EXPECT_FALSE(ui::SaveScreenshot(window, "columnlistview-foldertree.png").empty());
+	app.reset();
 }
