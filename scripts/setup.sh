@@ -19,7 +19,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 build=${BUILD_DIR:-build}
-jobs=$(nproc)
+jobs=${JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}}
 options=(-DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo})
 if [ "${SANITIZE:-0}" = 1 ]; then
   options+=(-DPICTAVO_SANITIZE=ON -DPICTAVO_BENCH=OFF)
