@@ -397,7 +397,9 @@ TEST(NodeMonitor, AShownFolderThatIsRenamedKeepsReportingItsContents)
 	std::string file = home.WriteFile("after/inside.jpg", "x");
 	ASSERT_TRUE(watcher.looper->WaitFor(
 		[](const std::vector<Event>& events) { return Find(events, B_ENTRY_CREATED, "inside.jpg") != nullptr; }));
-	const Event* created = Find(watcher.looper->Events(), B_ENTRY_CREATED, "inside.jpg");
+	std::vector<Event> events = watcher.looper->Events();
+	const Event* created = Find(events, B_ENTRY_CREATED, "inside.jpg");
+	ASSERT_NE(created, nullptr);
 	EXPECT_EQ(created->node, static_cast<int64>(NodeOf(file).node));
 	EXPECT_EQ(created->directory, static_cast<int64>(folderNode.node));
 
