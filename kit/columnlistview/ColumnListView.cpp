@@ -37,7 +37,8 @@ ColumnListView::ColumnListView(BRect frame, CLVContainerView** containerView, co
 	  fTargetSet(false),
 	  fAnchor(-1),
 	  fLastClickIndex(-1),
-	  fInSortKeyChange(false)
+	  fInSortKeyChange(false),
+	  fTrackingSelection(false)
 {
 	SetViewColor(255, 255, 255);
 	SetLowColor(255, 255, 255);
@@ -191,6 +192,8 @@ void
 ColumnListView::MakeFocus(bool focus)
 {
 	BView::MakeFocus(focus);
+	if (fContainer != NULL)
+		fContainer->SetBorderHighlighted(focus);
 }
 
 
@@ -308,14 +311,21 @@ ColumnListView::MouseDown(BPoint where)
 		Select(index, false);
 	}
 
-	if (doubleClick && item->IsSelected())
+	if (doubleClick && item->IsSelected()) {
 		Invoke();
+		return;
+	}
+	if ((modifiers & (B_SHIFT_KEY | B_COMMAND_KEY)) == 0) {
+		fTrackingSelection = true;
+		SetMouseEventMask(B_POINTER_EVENTS, B_NO_POINTER_HISTORY);
+	}
 }
 
 
 void
 ColumnListView::MouseUp(BPoint where)
 {
+	fTrackingSelection = false;
 	BView::MouseUp(where);
 }
 
@@ -323,7 +333,37 @@ ColumnListView::MouseUp(BPoint where)
 void
 ColumnListView::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
 {
-	BView::MouseMoved(where, transit, dragMessage);
+	int32 buttons = 0;
+	if (Window() != NULL && Window()->CurrentMessage() != NULL)
+		Window()->CurrentMessage()->FindInt32("buttons", &buttons);
+	if (!fTrackingSelection || buttons == 0 || dragMessage != NULL) {
+		fTrackingSelection = fTrackingSelection && buttons != 0;
+		BView::MouseMoved(where, transit, dragMessage);
+		return;
+	}
+	// Past the first or last row the selection stops at that row; the view follows it.
+	BRect bounds = Bounds();
+	float y = where.y;
+	if (y < bounds.top)
+		y = bounds.top - 1;
+	else if (y > bounds.bottom)
+		y = bounds.bottom + 1;
+	y = std::clamp(y, 0.0f, std::max(0.0f, ShownHeight() - 1));
+	int32 index = IndexOf(BPoint(0, y));
+	if (index < 0)
+		return;
+	if (fListType == B_MULTIPLE_SELECTION_LIST && fAnchor >= 0) {
+		int32 anchor = fAnchor;
+		Select(std::min(anchor, index), std::max(anchor, index), false);
+		fAnchor = anchor;
+	} else if (!IsItemSelected(index) || CurrentSelection(1) >= 0) {
+		Select(index, false);
+	}
+	BRect frame = ItemFrame(index);
+	if (frame.top < bounds.top || frame.bottom > bounds.bottom) {
+		float top = frame.top < bounds.top ? frame.top : frame.bottom - bounds.Height();
+		ScrollTo(BPoint(bounds.left, top));
+	}
 }
 
 

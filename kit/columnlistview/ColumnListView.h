@@ -221,6 +221,8 @@ private:
 	int32 fAnchor;
 	int32 fLastClickIndex;
 	bool fInSortKeyChange;
+	// A press on a row is being dragged over the rows: the selection follows the pointer.
+	bool fTrackingSelection;
 };
 
 #endif

@@ -651,3 +651,37 @@ TEST(FolderTreeWindowTest, Screenshot)
 	EXPECT_FALSE(ui::SaveScreenshot(window, "columnlistview-foldertree.png").empty());
 	app.reset();
 }
+
+TEST_F(ListWindowTest, DraggingOverTheRowsMovesTheSelectionAndScrolls)
+{
+	for (int i = 0; i < 40; i++)
+		Add(("row " + std::to_string(i)).c_str(), i, kGreen);
+	Show();
+	ui::Drag(list, BPoint(100, 10), BPoint(100, 70));
+	ui::WaitIdle();
+	{
+		BAutolock lock(window);
+		EXPECT_EQ(list->CurrentSelection(0), 3);
+		EXPECT_EQ(list->CurrentSelection(1), -1);
+		list->SetListType(B_MULTIPLE_SELECTION_LIST);
+	}
+	float bottom;
+	{
+		BAutolock lock(window);
+		bottom = list->Bounds().bottom;
+	}
+	// Below the view the selection walks on and the rows scroll after it.
+	ui::Drag(list, BPoint(100, 30), BPoint(100, bottom + 40));
+	ui::WaitIdle();
+	BAutolock lock(window);
+	int32 count = 0;
+	while (list->CurrentSelection(count) >= 0)
+		count++;
+	ASSERT_GT(count, 1);
+	int32 last = list->CurrentSelection(count - 1);
+	EXPECT_EQ(list->CurrentSelection(0), 1);
+	EXPECT_EQ(count, last) << "rows 1 to last, one unbroken run from the pressed row";
+	EXPECT_GT(list->Bounds().top, 0) << "the rows scrolled";
+	EXPECT_TRUE(list->Bounds().Intersects(list->ItemFrame(last)));
+	EXPECT_FALSE(list->IsItemSelected(0));
+}
