@@ -7,7 +7,14 @@
 #include <WindowRegistry.h>
 
 #include "app/private/MessageDelivery.h"
+#include "display/DisplayServer.h"
 #include "display/WindowData.h"
+
+#include <EntryRef.h>
+
+#include <QUrl>
+
+#include <math.h>
 
 BView* window_view_at(BView* top, BPoint where);
 
@@ -42,8 +49,55 @@ void BView::DragMessage(BMessage* message, BBitmap* image, drawing_mode dragMode
 
 // While the buttons are held after DragMessage, every move carries the drag to the views under the
 // pointer. Called from the window's mouse handling and for drags from other programs.
+namespace {
+
+// Whether a screen point lies on one of the program's shown windows (their geometry as the display server
+// last saw it; no other window is locked).
+bool OnProgramWindow(BPoint screen)
+{
+	QPoint point(static_cast<int>(floorf(screen.x)), static_cast<int>(floorf(screen.y)));
+	for (int32 i = 0; i < window_registry::Count(); i++) {
+		BWindow* other = window_registry::WindowAt(i);
+		if (other == NULL)
+			continue;
+		WindowLinkRef link = window_private::DataOf(other)->link;
+		if (!link || !link->shown)
+			continue;
+		std::lock_guard<std::mutex> guard(link->mutex);
+		if (link->geometry.contains(point))
+			return true;
+	}
+	return false;
+}
+
+}
+
 void window_drag_moved(BWindow* window, BMessage* message)
 {
+	if (message->what == B_MOUSE_MOVED) {
+		// A drag of files that leaves the program's windows becomes a drag of the desktop, so that file
+		// managers and editors can take the files (text/uri-list).
+		BWindow::Data* data = window_private::DataOf(window);
+		BPoint where;
+		if (!data->dragging || !data->dragMessage || !data->link
+			|| message->FindPoint("be:window_where", &where) != B_OK)
+			return;
+		if (window->Bounds().Contains(where) || OnProgramWindow(window->ConvertToScreen(where)))
+			return;
+		QList<QUrl> urls;
+		entry_ref ref;
+		for (int32 i = 0; data->dragMessage->FindRef("refs", i, &ref) == B_OK; i++) {
+			if (ref._Path() != NULL)
+				urls << QUrl::fromLocalFile(QString::fromUtf8(ref._Path()));
+		}
+		if (urls.isEmpty())
+			return;
+		data->dragging = false;
+		data->dragMessage.reset();
+		WindowLinkRef link = data->link;
+		display_server::Post([link, urls] { display_server::StartDesktopDrag(link, urls); });
+		return;
+	}
 	if (message->what != kMsgDragTrack)
 		return;
 	bool drop = false;

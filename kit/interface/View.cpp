@@ -64,11 +64,22 @@ void BView::FrameResized(float newWidth, float newHeight) {}
 
 void BView::KeyDown(const char* bytes, int32 numBytes)
 {
-	// Unused keys travel up to the parent, and at the top to the window's default handling.
-	if (fParent != NULL && fWindow != NULL && fParent != fWindow->fTopView) {
-		fParent->KeyDown(bytes, numBytes);
+	if (fWindow == NULL || numBytes < 1)
 		return;
+	// Tab moves the focus on among the navigable views, as the platform's views do by default.
+	if (bytes[0] == B_TAB && IsFocus()) {
+		BMessage* message = fWindow->CurrentMessage();
+		int32 modifiers = 0;
+		if (message != NULL)
+			message->FindInt32("modifiers", &modifiers);
+		if ((modifiers & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY)) == 0) {
+			window_private::NavigateFocus(fWindow, (modifiers & B_SHIFT_KEY) == 0);
+			return;
+		}
 	}
+	// Other unused keys travel up to the parent.
+	if (fParent != NULL && fParent != fWindow->fTopView)
+		fParent->KeyDown(bytes, numBytes);
 }
 
 void BView::KeyUp(const char* bytes, int32 numBytes)
@@ -254,6 +265,7 @@ void BView::AddChild(BView* child, BView* before)
 		Private::AttachTree(child, fWindow);
 		window_private::GeometryChanged(fWindow);
 		child->Invalidate();
+		window_private::UpdatePulse(fWindow);
 	}
 }
 
@@ -613,6 +625,7 @@ void BView::SetFlags(uint32 flags)
 	if (fWindow != NULL) {
 		window_private::GeometryChanged(fWindow);
 		Invalidate();
+		window_private::UpdatePulse(fWindow);
 	}
 }
 

@@ -186,6 +186,13 @@ void BWindow::_Init(BRect frame, const char* title, window_look look, window_fee
 BWindow::~BWindow()
 {
 	Data* data = fData;
+	{
+		std::lock_guard<std::mutex> guard(data->pulse.mutex);
+		data->pulse.stop = true;
+	}
+	data->pulse.changed.notify_all();
+	if (data->pulse.thread.joinable())
+		data->pulse.thread.join();
 	// Views leave while the window is still whole.
 	while (BView* child = ViewAccess::FirstChild(fTopView)) {
 		fTopView->RemoveChild(child);
@@ -613,6 +620,7 @@ void BWindow::Show()
 		data->everShown = true;
 		Run();
 	}
+	window_private::UpdatePulse(this);
 }
 
 void BWindow::Hide()
@@ -770,6 +778,11 @@ void BWindow::SetWorkspaces(uint32 workspaces)
 void BWindow::SetPulseRate(bigtime_t rate)
 {
 	fData->pulseRate = rate;
+	{
+		std::lock_guard<std::mutex> guard(fData->pulse.mutex);
+		fData->pulse.rate = rate;
+	}
+	fData->pulse.changed.notify_all();
 }
 
 bigtime_t BWindow::PulseRate() const

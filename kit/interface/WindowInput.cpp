@@ -216,8 +216,12 @@ void WindowInput::KeyDown(BWindow* window, BWindow::Data* data, BMessage* messag
 		window->PostMessage(B_QUIT_REQUESTED);
 		return;
 	}
-	if (data->focus != NULL)
+	if (data->focus != NULL) {
 		data->focus->KeyDown(bytes, length);
+	} else if (bytes[0] == B_TAB) {
+		int32 shift = modifiers & B_SHIFT_KEY;
+		window_private::NavigateFocus(window, shift == 0);
+	}
 }
 
 void BWindow::DispatchMessage(BMessage* message, BHandler* handler)

@@ -155,6 +155,74 @@ void Invalidate(BWindow* window, const QRegion& region)
 	Wake(window, data);
 }
 
+namespace {
+
+bool WantsPulse(const BView* view)
+{
+	if (view->Flags() & B_PULSE_NEEDED)
+		return true;
+	for (const BView* child = ViewAccess::FirstChild(view); child != NULL; child = ViewAccess::NextOf(child)) {
+		if (WantsPulse(child))
+			return true;
+	}
+	return false;
+}
+
+void CollectNavigable(BView* view, std::vector<BView*>* views)
+{
+	if (view->IsHidden(NULL))
+		return;
+	if (view->Flags() & (B_NAVIGABLE | B_NAVIGABLE_JUMP))
+		views->push_back(view);
+	for (BView* child = ViewAccess::FirstChild(view); child != NULL; child = ViewAccess::NextOf(child))
+		CollectNavigable(child, views);
+}
+
+}
+
+void UpdatePulse(BWindow* window)
+{
+	BWindow::Data* data = DataOf(window);
+	if (data->offscreen || !data->link || data->pulse.thread.joinable() || window->IsHidden())
+		return;
+	if (!WantsPulse(BWindow::Private::TopView(window)))
+		return;
+	data->pulse.rate = data->pulseRate;
+	WindowLinkRef link = data->link;
+	BWindow::Data::Pulse* pulse = &data->pulse;
+	pulse->thread = std::thread([pulse, link] {
+		std::unique_lock<std::mutex> guard(pulse->mutex);
+		while (!pulse->stop) {
+			bigtime_t rate = pulse->rate;
+			if (pulse->changed.wait_for(guard, std::chrono::microseconds(rate > 0 ? rate : 500000),
+					[&] { return pulse->stop || pulse->rate != rate; }))
+				continue;
+			guard.unlock();
+			// One pulse in the queue at a time: a busy window does not pile them up.
+			link->target.SendMessage(B_PULSE);
+			guard.lock();
+		}
+	});
+}
+
+void NavigateFocus(BWindow* window, bool forward)
+{
+	std::vector<BView*> views;
+	CollectNavigable(BWindow::Private::TopView(window), &views);
+	if (views.empty())
+		return;
+	BView* focus = window->CurrentFocus();
+	size_t index = 0;
+	for (size_t i = 0; i < views.size(); i++) {
+		if (views[i] == focus) {
+			index = forward ? (i + 1) % views.size() : (i + views.size() - 1) % views.size();
+			views[index]->MakeFocus(true);
+			return;
+		}
+	}
+	views[forward ? 0 : views.size() - 1]->MakeFocus(true);
+}
+
 void ViewRemoved(BWindow* window, BView* view)
 {
 	if (window == NULL)

@@ -279,7 +279,7 @@ bool TestApp::WaitFor(const std::function<bool()>& condition, bigtime_t timeout)
 
 void TestApp::MouseDown(BWindow* window, BPoint where, uint32 buttons, uint32 modifiers)
 {
-	QWindow* native = NativeShown(window, true);
+	QWindow* native = NativeShown(window, false);
 	if (native == nullptr)
 		return;
 	ulong time = sClock += 1000;

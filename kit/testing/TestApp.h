@@ -9,8 +9,9 @@
 // and stop its own. The offscreen screen is 800 x 600 unless QT_QPA_PLATFORM says otherwise
 // (e.g. "offscreen:size=1024x768" is not supported by Qt 6.4; see docs/interface.md).
 //
-// Input helpers activate the target window first, as the user's first click would, so that windows without
-// B_WILL_ACCEPT_FIRST_CLICK take the click. Each Click is a separate click (the driver's clock moves on by
+// Click, Drag, Type and Key activate the target window first, as the user's first click would, so that
+// windows without B_WILL_ACCEPT_FIRST_CLICK take the click; MouseDown, MouseMove and MouseUp press as they
+// are told, into whichever window is active or not. Each Click is a separate click (the driver's clock moves on by
 // a second), unless clicks > 1 asks for a quick series.
 #ifndef _KIT_TESTING_TEST_APP_H
 #define _KIT_TESTING_TEST_APP_H

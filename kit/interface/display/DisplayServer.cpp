@@ -11,6 +11,8 @@
 #include <DisplayHost.h>
 
 #include <QCoreApplication>
+#include <QDrag>
+#include <QMimeData>
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QScreen>
@@ -186,6 +188,19 @@ void Present(const WindowLinkRef& link, const QRegion& region)
 {
 	if (NativeWindow* native = NativeFor(link))
 		native->PresentRegion(region);
+}
+
+void StartDesktopDrag(const WindowLinkRef& link, const QList<QUrl>& urls)
+{
+	NativeWindow* native = NativeFor(link);
+	if (native == nullptr)
+		return;
+	auto* drag = new QDrag(native);
+	auto* data = new QMimeData;
+	data->setUrls(urls);
+	drag->setMimeData(data);
+	drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
+	drag->deleteLater();
 }
 
 QWindow* NativeOf(const WindowLinkRef& link)

@@ -8,7 +8,9 @@
 
 #include <Rect.h>
 
+#include <QList>
 #include <QObject>
+#include <QUrl>
 
 #include <functional>
 
@@ -50,6 +52,9 @@ void ActivateNative(const WindowLinkRef& link);
 void MinimizeNative(const WindowLinkRef& link, bool minimize);
 void SetGeometry(const WindowLinkRef& link, QRect geometry);
 void Present(const WindowLinkRef& link, const QRegion& region);
+
+// Hands a drag of files to the desktop's drag and drop (runs Qt's drag loop on the display thread).
+void StartDesktopDrag(const WindowLinkRef& link, const QList<QUrl>& urls);
 
 // The native window of a link, for the test driver (display thread only).
 class QWindow* NativeOf(const WindowLinkRef& link);

@@ -17,6 +17,9 @@
 #include <QRegion>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -126,6 +129,15 @@ struct BWindow::Data {
 	bool active = false;
 	bool minimized = false;
 	bigtime_t pulseRate = 500000;
+	// The pulse: a thread that posts B_PULSE while a view of the window wants it. It only posts (through
+	// link->target), so the window can stop and join it from its own thread.
+	struct Pulse {
+		std::thread thread;
+		std::mutex mutex;
+		std::condition_variable changed;
+		bigtime_t rate = 500000;
+		bool stop = false;
+	} pulse;
 	bool offscreen = false;  // the window of a bitmap
 
 	BView* focus = nullptr;
@@ -178,6 +190,10 @@ void Invalidate(BWindow* window, const QRegion& region);
 // Called by views whose geometry or visibility changed.
 void GeometryChanged(BWindow* window);
 void ViewRemoved(BWindow* window, BView* view);
+// Starts the pulse when a shown window has a view with B_PULSE_NEEDED.
+void UpdatePulse(BWindow* window);
+// Moves the focus to the next (or previous) B_NAVIGABLE view, as Tab does.
+void NavigateFocus(BWindow* window, bool forward);
 
 }
 
