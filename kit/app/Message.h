@@ -21,6 +21,19 @@ class BMessenger;
 struct entry_ref;
 struct node_ref;
 
+// Specifier kinds of scripting messages (the "specifiers" field holds one message per specifier).
+enum {
+	B_NO_SPECIFIER = 0,
+	B_DIRECT_SPECIFIER = 1,
+	B_INDEX_SPECIFIER,
+	B_REVERSE_INDEX_SPECIFIER,
+	B_RANGE_SPECIFIER,
+	B_REVERSE_RANGE_SPECIFIER,
+	B_NAME_SPECIFIER,
+	B_ID_SPECIFIER,
+	B_SPECIFIERS_END = 128
+};
+
 // Platform limits for the name of a field.
 #define B_FIELD_NAME_LENGTH 255
 #define B_PROPERTY_NAME_LENGTH 255
@@ -194,6 +207,19 @@ public:
 	status_t ReplaceData(const char* name, type_code type, const void* data, ssize_t numBytes);
 	status_t ReplaceData(const char* name, type_code type, int32 index, const void* data, ssize_t numBytes);
 
+	// Scripting: specifiers are added outermost last; the current one is the last added until popped.
+	// The current index is not part of the flattened form.
+	status_t AddSpecifier(const char* property);
+	status_t AddSpecifier(const char* property, int32 index);
+	status_t AddSpecifier(const char* property, int32 index, int32 range);
+	status_t AddSpecifier(const char* property, const char* name);
+	status_t AddSpecifier(const BMessage* specifier);
+	status_t SetCurrentSpecifier(int32 index);
+	status_t GetCurrentSpecifier(int32* index, BMessage* specifier = NULL, int32* what = NULL,
+		const char** property = NULL) const;
+	bool HasSpecifiers() const;
+	status_t PopSpecifier();
+
 	// Presence tests.
 	bool HasSameData(const BMessage& other, bool ignoreFieldOrder = true, bool deep = false) const;
 	bool HasRect(const char* name, int32 index = 0) const;
@@ -234,6 +260,7 @@ private:
 
 	std::unique_ptr<Fields> fFields;
 	std::unique_ptr<Delivery> fDelivery;
+	int32 fCurrentSpecifier = -1;
 };
 
 #endif

@@ -172,6 +172,38 @@ size_t FieldsFlattenedSize(const BMessage::Fields* fields)
 
 namespace message_format {
 
+const char* FindStringInFlat(const char* data, size_t length, const char* name)
+{
+	if (length < kHeaderSize)
+		return nullptr;
+	uint32 fieldCount = GetU32(data + 16);
+	const char* cursor = data + kHeaderSize;
+	const char* end = data + length;
+	size_t nameLength = strlen(name);
+	for (uint32 i = 0; i < fieldCount && end - cursor >= 12; i++) {
+		type_code type = GetU32(cursor);
+		bool fixedSize = (GetU16(cursor + 4) & kFixedSizeFlag) != 0;
+		uint16 fieldNameLength = GetU16(cursor + 6);
+		uint32 count = GetU32(cursor + 8);
+		const char* fieldName = cursor + 12;
+		cursor = fieldName + fieldNameLength;
+		bool match = type == B_STRING_TYPE && fieldNameLength == nameLength
+			&& memcmp(fieldName, name, nameLength) == 0;
+		if (fixedSize) {
+			uint32 itemSize = GetU32(cursor);
+			if (match)
+				return cursor + 4;
+			cursor += 4 + size_t(count) * itemSize;
+			continue;
+		}
+		if (match)
+			return cursor + 4;
+		for (uint32 item = 0; item < count; item++)
+			cursor += 4 + GetU32(cursor);
+	}
+	return nullptr;
+}
+
 status_t Validate(const char* data, size_t length, int32 depth, size_t* usedLength)
 {
 	uint32 what;

@@ -1,5 +1,6 @@
 #include <Messenger.h>
 
+#include <app/private/LocalApplications.h>
 #include <app/private/LooperPrivate.h>
 #include <app/private/MessageDelivery.h>
 
@@ -15,12 +16,15 @@ BMessenger::BMessenger() : fLooperToken(-1), fHandlerToken(-1), fTeam(-1) {}
 BMessenger::BMessenger(const char* signature, team_id team, status_t* result)
 	: fLooperToken(-1), fHandlerToken(-1), fTeam(-1)
 {
-	// Only this process's own application can be reached by signature.
+	// Only this process's own application, and the kit's stand-ins for system servers, answer by signature.
 	status_t status = B_BAD_VALUE;
-	if (signature != nullptr && be_app != nullptr && be_app->Signature() != nullptr
-		&& strcasecmp(signature, be_app->Signature()) == 0 && (team < 0 || team == current_team())) {
-		*this = be_app_messenger;
-		status = IsValid() ? B_OK : B_BAD_VALUE;
+	if (signature != nullptr && (team < 0 || team == current_team())) {
+		if (be_app != nullptr && be_app->Signature() != nullptr && strcasecmp(signature, be_app->Signature()) == 0) {
+			*this = be_app_messenger;
+			status = IsValid() ? B_OK : B_BAD_VALUE;
+		} else if (find_local_application(signature, this)) {
+			status = B_OK;
+		}
 	}
 	if (result != nullptr)
 		*result = status;

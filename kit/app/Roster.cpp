@@ -2,6 +2,8 @@
 // (RosterLaunch.cpp) starts other programs the freedesktop way.
 #include <Roster.h>
 
+#include <app/private/LocalApplications.h>
+
 #include <Application.h>
 
 #include <string.h>
@@ -36,12 +38,12 @@ bool IsOurSignature(const char* signature)
 
 bool BRoster::IsRunning(const char* signature) const
 {
-	return IsOurSignature(signature);
+	return IsOurSignature(signature) || find_local_application(signature, nullptr);
 }
 
 team_id BRoster::TeamFor(const char* signature) const
 {
-	return IsOurSignature(signature) ? current_team() : B_ERROR;
+	return IsRunning(signature) ? current_team() : B_ERROR;
 }
 
 status_t BRoster::GetAppInfo(const char* signature, app_info* info) const

@@ -1,6 +1,7 @@
 // Loopers, handlers and messengers: threads, order, locking, quitting, replies and dead targets.
 #include <Looper.h>
 
+#include <app/private/LocalApplications.h>
 #include <app/private/LooperPrivate.h>
 
 #include <Autolock.h>
@@ -8,10 +9,13 @@
 #include <Message.h>
 #include <MessageQueue.h>
 #include <Messenger.h>
+#include <Roster.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <string>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -533,4 +537,66 @@ TEST(MessageQueue, KeepsOrderAndFindsByCode)
 	delete next;
 	EXPECT_EQ(queue.FindMessage(0)->what, 'bbbb');
 	EXPECT_FALSE(queue.IsEmpty());
+}
+
+TEST(Messenger, ScriptingRequestsReachAStandInBySignature)
+{
+	// A looper answering for another application's signature, reading specifiers as a scripted target does.
+	class Server : public BLooper {
+	public:
+		Server() : BLooper("stand-in") {}
+		void MessageReceived(BMessage* message) override
+		{
+			if (message->what != B_GET_PROPERTY)
+				return;
+			std::vector<std::string> path;
+			int32 index;
+			BMessage specifier;
+			int32 what;
+			const char* property;
+			while (message->GetCurrentSpecifier(&index, &specifier, &what, &property) == B_OK) {
+				std::string step = property;
+				if (what == B_INDEX_SPECIFIER)
+					step += "[" + std::to_string(specifier.GetInt32("index", -1)) + "]";
+				path.push_back(step);
+				if (message->PopSpecifier() != B_OK)
+					break;
+			}
+			BMessage reply(B_REPLY);
+			for (const std::string& step : path)
+				reply.AddString("path", step.c_str());
+			message->SendReply(&reply);
+		}
+	};
+	Server* server = new Server;
+	server->Run();
+	register_local_application("application/x-vnd.Be-TRAK", server);
+
+	status_t status = B_ERROR;
+	BMessenger tracker("application/x-vnd.be-trak", -1, &status);
+	ASSERT_EQ(status, B_OK);
+	EXPECT_TRUE(be_roster->IsRunning("application/x-vnd.Be-TRAK"));
+
+	BMessage request(B_GET_PROPERTY);
+	EXPECT_FALSE(request.HasSpecifiers());
+	int32 index = 0;
+	EXPECT_EQ(request.GetCurrentSpecifier(&index), B_BAD_SCRIPT_SYNTAX);
+	request.AddSpecifier("Path");
+	request.AddSpecifier("Poses");
+	request.AddSpecifier("Window", 3);
+	EXPECT_TRUE(request.HasSpecifiers());
+	EXPECT_EQ(request.PopSpecifier(), B_BAD_VALUE);  // only a delivered message is taken apart
+	BMessage reply;
+	ASSERT_EQ(tracker.SendMessage(&request, &reply), B_OK);
+	const char* step;
+	std::vector<std::string> path;
+	for (int32 i = 0; reply.FindString("path", i, &step) == B_OK; i++)
+		path.push_back(step);
+	EXPECT_EQ(path, (std::vector<std::string>{"Window[3]", "Poses", "Path"}));
+
+	server->Lock();
+	server->Quit();
+	EXPECT_FALSE(BMessenger("application/x-vnd.Be-TRAK").IsValid());
+	EXPECT_FALSE(be_roster->IsRunning("application/x-vnd.Be-TRAK"));
+	unregister_local_application("application/x-vnd.Be-TRAK");
 }

@@ -53,6 +53,8 @@ const size_t kMaxNameLength = B_FIELD_NAME_LENGTH;
 size_t FixedSizeOf(type_code type);
 // Checks one item's bytes against the rules of its type (B_BAD_VALUE when they break them).
 status_t ValidateItem(type_code type, const void* data, size_t size, int32 depth);
+// The first item of the string field name inside flattened bytes that were already validated, or NULL.
+const char* FindStringInFlat(const char* data, size_t length, const char* name);
 // Checks a flattened message without building it.
 status_t Validate(const char* data, size_t length, int32 depth, size_t* usedLength);
 

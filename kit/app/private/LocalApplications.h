@@ -1,0 +1,18 @@
+// Kit-private: loopers that answer for an application signature inside this process. The platform had
+// servers of its own (the file manager's scripting interface, "application/x-vnd.Be-TRAK"); where the kit
+// stands in for one, its looper registers here, so that BMessenger(signature) and BRoster::IsRunning find
+// it like a running application. The registry holds tokens: a looper that dies simply stops answering.
+#ifndef _KIT_LOCAL_APPLICATIONS_H
+#define _KIT_LOCAL_APPLICATIONS_H
+
+#include <SupportDefs.h>
+
+class BLooper;
+class BMessenger;
+
+void register_local_application(const char* signature, BLooper* looper);
+void unregister_local_application(const char* signature);
+// A messenger to the looper that answers for signature (case-insensitive); false when none does.
+bool find_local_application(const char* signature, BMessenger* messenger);
+
+#endif
