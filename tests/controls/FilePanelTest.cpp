@@ -8,6 +8,7 @@
 #include <ListView.h>
 #include <Path.h>
 
+#include <TestApp.h>
 #include <TestHome.h>
 
 #include <gtest/gtest.h>
@@ -125,9 +126,10 @@ TEST_F(FilePanelTest, SavingOverAnExistingFileAsksFirst)
 		BButton* button = alert->ButtonAt(answer);
 		alert->Unlock();
 		ASSERT_NE(nullptr, button);
-		BPoint where = CenterOf(button);
-		MouseDown(alert, where);
-		MouseUp(alert, where);
+		// A real click: the alert is modal above the modal panel and must still take it. (The panel's thread
+		// waits in the alert's Go, so the program is never idle here: wait for the alert to show instead.)
+		ASSERT_TRUE(TestApp::WaitFor([&] { return TestApp::NativeVisible(alert); }));
+		TestApp::Click(alert, CenterOf(button));
 		Settle(panel.Window());
 		if (answer == 0) {
 			// "Cancel": nothing is sent and the panel stays open.

@@ -373,3 +373,31 @@ TEST_F(MenusTest, KeysMoveThroughAnOpenMenuAndChoose)
 	ASSERT_TRUE(fWindow->WaitFor(0x70002, &message));
 	EXPECT_EQ(2, message.GetInt32("index", -1));
 }
+
+// A modal dialog's pop-up field still takes real input: the pop-up window is not blocked by the modality.
+TEST_F(MenusTest, PopUpOfAModalWindowTakesRealClicks)
+{
+	RecordingWindow* dialog = new RecordingWindow(BRect(150, 150, 450, 245), "modal");
+	dialog->SetLook(B_TITLED_WINDOW_LOOK);
+	dialog->SetFeel(B_MODAL_APP_WINDOW_FEEL);
+	BPopUpMenu* menu = new BPopUpMenu("");
+	for (const char* label : {"Canon", "Nikon", "Kodak"})
+		menu->AddItem(new BMenuItem(label, new BMessage(0x10057)));
+	BMenuField* field = new BMenuField(BRect(5, 5, 295, 30), NULL, "Digital Camera List", menu);
+	dialog->AddChild(field);
+	dialog->Show();
+	ASSERT_TRUE(TestApp::WaitForIdle());
+
+	TestApp::Click(dialog, CenterOf(field->MenuBar()));
+	MenuWindow* popup = OpenMenuWindow(0);
+	ASSERT_NE(nullptr, popup);
+	ASSERT_TRUE(TestApp::WaitForIdle());
+	BPoint kodak = ItemPoint(popup, 2);
+	TestApp::MouseMove(popup, kodak);
+	TestApp::Click(popup, kodak);
+	BMessage message;
+	ASSERT_TRUE(dialog->WaitFor(0x10057, &message));
+	EXPECT_EQ(2, message.GetInt32("index", -1));
+	dialog->Lock();
+	dialog->Quit();
+}
