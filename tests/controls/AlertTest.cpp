@@ -96,13 +96,7 @@ TEST(AlertTest, GoReturnsTheIndexOfThePressedButton)
 		Answer(alert, c.press, c.key);
 		asker.join();
 		EXPECT_EQ(c.expected, result) << "press " << c.press << " buttons " << c.buttons;
-		ASSERT_TRUE(WaitUntil([] {
-			for (int32 i = 0; i < be_app->CountWindows(); i++) {
-				if (dynamic_cast<BAlert*>(be_app->WindowAt(i)) != NULL)
-					return false;
-			}
-			return true;
-		}));
+		ASSERT_TRUE(NoWindowLeft([](BWindow* window) { return dynamic_cast<BAlert*>(window) != NULL; }));
 	}
 }
 

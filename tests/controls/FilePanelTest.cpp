@@ -2,6 +2,7 @@
 #include "Harness.h"
 
 #include <Alert.h>
+#include <Application.h>
 #include <Button.h>
 #include <Entry.h>
 #include <FilePanel.h>
@@ -131,6 +132,8 @@ TEST_F(FilePanelTest, SavingOverAnExistingFileAsksFirst)
 		ASSERT_TRUE(TestApp::WaitFor([&] { return TestApp::NativeVisible(alert); }));
 		TestApp::Click(alert, CenterOf(button));
 		Settle(panel.Window());
+		// The next round looks for a new alert: this one must be gone first.
+		ASSERT_TRUE(NoWindowLeft([](BWindow* window) { return dynamic_cast<BAlert*>(window) != NULL; }));
 		if (answer == 0) {
 			// "Cancel": nothing is sent and the panel stays open.
 			EXPECT_EQ(0, fWindow->Count(B_SAVE_REQUESTED));

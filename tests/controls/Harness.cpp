@@ -203,20 +203,47 @@ bool WaitUntil(const std::function<bool()>& condition)
 	return true;
 }
 
+void ForEachLiveWindow(const std::function<bool(BWindow*)>& visit)
+{
+	for (int32 i = 0; i < be_app->CountWindows(); i++) {
+		BWindow* window = be_app->WindowAt(i);
+		if (window == NULL)
+			continue;
+		// Only a window whose lock can be had is alive and not being torn down; a busy one is skipped.
+		BMessenger messenger(window);
+		if (messenger.LockTargetWithTimeout(20000) != B_OK)
+			continue;
+		bool stop = visit(window);
+		window->Unlock();
+		if (stop)
+			return;
+	}
+}
+
 BWindow* WaitForWindow(const std::function<bool(BWindow*)>& accept)
 {
 	BWindow* found = NULL;
 	WaitUntil([&] {
-		for (int32 i = 0; i < be_app->CountWindows(); i++) {
-			BWindow* window = be_app->WindowAt(i);
-			if (window != NULL && accept(window)) {
+		ForEachLiveWindow([&](BWindow* window) {
+			if (accept(window))
 				found = window;
-				return true;
-			}
-		}
-		return false;
+			return found != NULL;
+		});
+		return found != NULL;
 	});
 	return found;
+}
+
+bool NoWindowLeft(const std::function<bool(BWindow*)>& matches)
+{
+	return WaitUntil([&] {
+		bool any = false;
+		ForEachLiveWindow([&](BWindow* window) {
+			any = matches(window);
+			return any;
+		});
+		return !any;
+	});
 }
 
 bool SaveScreenshot(BWindow* window, const std::string& path)

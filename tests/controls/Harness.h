@@ -51,6 +51,10 @@ void Key(BWindow* window, const char* bytes, uint32 modifiers = 0);
 void PostKey(BWindow* window, const char* bytes, uint32 modifiers = 0);
 // Waits (up to 5 s) for a window the predicate accepts; NULL if none came.
 BWindow* WaitForWindow(const std::function<bool(BWindow*)>& accept);
+// Calls visit with every window that is alive, locked, until visit returns true.
+void ForEachLiveWindow(const std::function<bool(BWindow*)>& visit);
+// Waits (up to 5 s) until no live window matches.
+bool NoWindowLeft(const std::function<bool(BWindow*)>& matches);
 bool WaitUntil(const std::function<bool()>& condition);
 // Draws the window afresh and writes what it shows as a PNG.
 bool SaveScreenshot(BWindow* window, const std::string& path);

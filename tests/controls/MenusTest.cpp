@@ -44,13 +44,7 @@ MenuWindow* OpenMenuWindow(int32 level = -1)
 
 bool NoMenuWindowLeft()
 {
-	return WaitUntil([] {
-		for (int32 i = 0; i < be_app->CountWindows(); i++) {
-			if (dynamic_cast<MenuWindow*>(be_app->WindowAt(i)) != NULL)
-				return false;
-		}
-		return true;
-	});
+	return NoWindowLeft([](BWindow* window) { return dynamic_cast<MenuWindow*>(window) != NULL; });
 }
 
 // Where item index of the menu shown in window lies, in that window's coordinates.
