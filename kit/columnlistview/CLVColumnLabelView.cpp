@@ -25,7 +25,11 @@ CLVColumnLabelView::CLVColumnLabelView(BRect frame, ColumnListView* list, const 
 	  fList(list),
 	  fResizeColumn(-1),
 	  fGrabOffset(0),
-	  fShowsResizeCursor(false)
+	  fShowsResizeCursor(false),
+	  fPressColumn(-1),
+	  fPressX(0),
+	  fPressModifiers(0),
+	  fMovingColumn(false)
 {
 	SetFont(font);
 	font_height metrics;
@@ -94,11 +98,12 @@ CLVColumnLabelView::Draw(BRect updateRect)
 void
 CLVColumnLabelView::MouseDown(BPoint where)
 {
-	int32 modifiers = 0;
+	fPressModifiers = 0;
 	if (Window() != NULL && Window()->CurrentMessage() != NULL)
-		Window()->CurrentMessage()->FindInt32("modifiers", &modifiers);
+		Window()->CurrentMessage()->FindInt32("modifiers", &fPressModifiers);
 
-	// A press near a resizable column's right edge drags the edge; otherwise it picks the column under it.
+	// A press near a resizable column's right edge drags the edge; elsewhere it picks the column, which a
+	// release sorts by and a drag moves.
 	int32 edge = EdgeAt(where);
 	if (edge >= 0) {
 		fResizeColumn = edge;
@@ -106,28 +111,43 @@ CLVColumnLabelView::MouseDown(BPoint where)
 		SetMouseEventMask(B_POINTER_EVENTS, B_LOCK_WINDOW_FOCUS);
 		return;
 	}
-	int32 hit = -1;
+	fPressColumn = ColumnAt(where.x);
+	fPressX = where.x;
+	fMovingColumn = false;
+	if (fPressColumn >= 0)
+		SetMouseEventMask(B_POINTER_EVENTS, B_LOCK_WINDOW_FOCUS);
+}
+
+
+int32
+CLVColumnLabelView::ColumnAt(float x) const
+{
 	for (int32 i = 0; i < fList->CountColumns(); i++) {
 		CLVColumn* column = fList->ColumnAt(i);
-		if (column->IsShown() && where.x >= column->fColumnBegin && where.x <= column->fColumnEnd)
-			hit = i;
+		if (column->IsShown() && x >= column->fColumnBegin && x <= column->fColumnEnd)
+			return i;
 	}
-	if (hit < 0)
-		return;
-	CLVColumn* column = fList->ColumnAt(hit);
-	if ((column->Flags() & CLV_SORT_KEYABLE) == 0)
+	return -1;
+}
+
+
+void
+CLVColumnLabelView::ClickedColumn(int32 index)
+{
+	CLVColumn* column = fList->ColumnAt(index);
+	if (column == NULL || (column->Flags() & CLV_SORT_KEYABLE) == 0)
 		return;
 	std::vector<int32> keys(fList->GetSorting(NULL, NULL));
 	fList->GetSorting(keys.data(), NULL);
-	bool isKey = std::find(keys.begin(), keys.end(), hit) != keys.end();
-	if (!keys.empty() && keys[0] == hit)
-		fList->ReverseSortMode(hit);
-	else if ((modifiers & B_SHIFT_KEY) != 0 && isKey)
-		fList->ReverseSortMode(hit);
-	else if ((modifiers & B_SHIFT_KEY) != 0)
-		fList->AddSortKey(hit);
+	bool isKey = std::find(keys.begin(), keys.end(), index) != keys.end();
+	if (!keys.empty() && keys[0] == index)
+		fList->ReverseSortMode(index);
+	else if ((fPressModifiers & B_SHIFT_KEY) != 0 && isKey)
+		fList->ReverseSortMode(index);
+	else if ((fPressModifiers & B_SHIFT_KEY) != 0)
+		fList->AddSortKey(index);
 	else
-		fList->SetSortKey(hit);
+		fList->SetSortKey(index);
 	Invalidate();
 }
 
@@ -148,6 +168,28 @@ CLVColumnLabelView::EdgeAt(BPoint where) const
 void
 CLVColumnLabelView::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
 {
+	if (fPressColumn >= 0) {
+		// A header dragged further than a click's wobble moves its column to the place under the pointer.
+		const float kDragSlop = 4;
+		CLVColumn* pressed = fList->ColumnAt(fPressColumn);
+		if (!fMovingColumn && fabsf(where.x - fPressX) > kDragSlop
+			&& (pressed->Flags() & CLV_NOT_MOVABLE) == 0)
+			fMovingColumn = true;
+		if (!fMovingColumn)
+			return;
+		int32 over = ColumnAt(where.x);
+		if (over < 0 || over == fPressColumn)
+			return;
+		// Move only once the pointer lies where the moved column would then be, so that a narrow column
+		// dragged over a wide one does not swap back and forth.
+		CLVColumn* target = fList->ColumnAt(over);
+		bool rightwards = fList->DisplayIndexOf(over) > fList->DisplayIndexOf(fPressColumn);
+		bool far = rightwards ? where.x >= target->fColumnEnd - pressed->Width() + 1
+			: where.x <= target->fColumnBegin + pressed->Width() - 1;
+		if (far)
+			fList->MoveColumn(fPressColumn, fList->DisplayIndexOf(over));
+		return;
+	}
 	if (fResizeColumn < 0) {
 		// The pointer shows where an edge can be dragged.
 		bool overEdge = transit != B_EXITED_VIEW && transit != B_OUTSIDE_VIEW && EdgeAt(where) >= 0;
@@ -171,6 +213,14 @@ CLVColumnLabelView::MouseMoved(BPoint where, uint32 transit, const BMessage* dra
 void
 CLVColumnLabelView::MouseUp(BPoint where)
 {
+	if (fPressColumn >= 0) {
+		int32 pressed = fPressColumn;
+		fPressColumn = -1;
+		if (!fMovingColumn && ColumnAt(where.x) == pressed)
+			ClickedColumn(pressed);
+		fMovingColumn = false;
+		return;
+	}
 	if (fResizeColumn >= 0)
 		MouseMoved(where, B_INSIDE_VIEW, NULL);
 	fResizeColumn = -1;

@@ -377,6 +377,7 @@ ColumnListView::AddColumn(CLVColumn* column)
 		return false;
 	column->fParent = this;
 	fColumns.push_back(column);
+	fDisplayOrder.push_back(CountColumns() - 1);
 	LayoutColumns();
 	if (fContainer != NULL)
 		fContainer->LayoutChildren();
@@ -420,6 +421,14 @@ ColumnListView::RemoveColumns(CLVColumn* column, int32 count)
 	for (int32 i = index; i < index + count; i++)
 		fColumns[i]->fParent = NULL;
 	fColumns.erase(fColumns.begin() + index, fColumns.begin() + index + count);
+	std::vector<int32> order;
+	for (int32 shown : fDisplayOrder) {
+		if (shown < index)
+			order.push_back(shown);
+		else if (shown >= index + count)
+			order.push_back(shown - count);
+	}
+	fDisplayOrder = order;
 	// Sort keys are column indexes: drop the removed ones and renumber the rest.
 	std::vector<int32> keys;
 	for (int32 key : fSortKeys) {
@@ -462,7 +471,8 @@ void
 ColumnListView::LayoutColumns()
 {
 	float x = 0;
-	for (CLVColumn* column : fColumns) {
+	for (int32 index : fDisplayOrder) {
+		CLVColumn* column = fColumns[index];
 		if (column->IsShown()) {
 			column->fColumnBegin = x;
 			column->fColumnEnd = x + column->Width() - 1;
@@ -508,6 +518,57 @@ ColumnListView::ColumnsChanged()
 }
 
 
+int32
+ColumnListView::DisplayIndexOf(int32 columnIndex) const
+{
+	auto found = std::find(fDisplayOrder.begin(), fDisplayOrder.end(), columnIndex);
+	return found == fDisplayOrder.end() ? -1 : static_cast<int32>(found - fDisplayOrder.begin());
+}
+
+
+void
+ColumnListView::GetDisplayOrder(int32* order) const
+{
+	std::copy(fDisplayOrder.begin(), fDisplayOrder.end(), order);
+}
+
+
+void
+ColumnListView::SetDisplayOrder(const int32* order)
+{
+	// Only a permutation of the column indexes is taken.
+	std::vector<int32> wanted(order, order + CountColumns());
+	std::vector<int32> sorted = wanted;
+	std::sort(sorted.begin(), sorted.end());
+	for (int32 i = 0; i < CountColumns(); i++) {
+		if (sorted[i] != i)
+			return;
+	}
+	fDisplayOrder = wanted;
+	ColumnShownChanged(NULL);
+}
+
+
+bool
+ColumnListView::MoveColumn(int32 columnIndex, int32 displayIndex)
+{
+	int32 from = DisplayIndexOf(columnIndex);
+	if (from < 0 || displayIndex < 0 || displayIndex >= CountColumns() || displayIndex == from)
+		return false;
+	// Neither the moved column nor any it passes may be fixed in place.
+	int32 low = std::min(from, displayIndex);
+	int32 high = std::max(from, displayIndex);
+	for (int32 i = low; i <= high; i++) {
+		if ((fColumns[fDisplayOrder[i]]->Flags() & CLV_NOT_MOVABLE) != 0)
+			return false;
+	}
+	fDisplayOrder.erase(fDisplayOrder.begin() + from);
+	fDisplayOrder.insert(fDisplayOrder.begin() + displayIndex, columnIndex);
+	ColumnShownChanged(NULL);
+	return true;
+}
+
+
 void
 ColumnListView::ColumnWidthSet(CLVColumn* column, float width)
 {
@@ -544,7 +605,7 @@ ColumnListView::ColumnWidthChanged(int32 columnIndex, float columnWidth)
 int32
 ColumnListView::ExpanderColumn() const
 {
-	for (int32 i = 0; i < CountColumns(); i++) {
+	for (int32 i : fDisplayOrder) {
 		if ((fColumns[i]->Flags() & CLV_EXPANDER) != 0 && fColumns[i]->IsShown())
 			return i;
 	}
@@ -563,18 +624,20 @@ ColumnListView::ColumnFrame(int32 columnIndex, const CLVListItem* item, BRect* f
 	float left = column->fColumnBegin;
 	float right = column->fColumnEnd;
 	int32 expander = fHierarchical ? ExpanderColumn() : -1;
-	if (item != NULL && expander >= 0 && item->OutlineLevel() > 0 && columnIndex >= expander) {
+	int32 expanderPlace = expander >= 0 ? DisplayIndexOf(expander) : -1;
+	int32 place = DisplayIndexOf(columnIndex);
+	if (item != NULL && expander >= 0 && item->OutlineLevel() > 0 && place >= expanderPlace) {
 		float shift = item->OutlineLevel() * fIndent;
 		if (columnIndex == expander) {
 			right += shift;
 		} else {
 			bool inLockedRun = true;
-			for (int32 i = expander + 1; i <= columnIndex; i++) {
-				CLVColumn* between = fColumns[i];
+			for (int32 i = expanderPlace + 1; i <= place; i++) {
+				CLVColumn* between = fColumns[fDisplayOrder[i]];
 				if (!between->IsShown())
 					continue;
 				bool locked = (between->Flags() & CLV_LOCK_AT_BEGINNING) != 0;
-				if (i == columnIndex) {
+				if (i == place) {
 					if (inLockedRun && locked) {
 						left += shift;
 						right += shift;

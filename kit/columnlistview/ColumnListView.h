@@ -70,8 +70,12 @@ public:
 	int32 IndexOfColumn(CLVColumn* column) const;
 	// Told while a column's width changes; the default redraws and tells rows of CLV_TELL_ITEMS_WIDTH columns.
 	virtual void ColumnWidthChanged(int32 columnIndex, float columnWidth);
-	// Told when a column is shown or hidden.
+	// Told when a column is shown, hidden or moved.
 	virtual void ColumnsChanged();
+	// The order the columns are shown in, as column indexes (sort keys and cells keep using the indexes).
+	// The user changes it by dragging a header; columns with CLV_NOT_MOVABLE stay where they are.
+	void GetDisplayOrder(int32* order) const;
+	void SetDisplayOrder(const int32* order);
 
 	// Sorting. Rows are sorted among their siblings, so sub-items stay under their super-item.
 	virtual void SetSortKey(int32 columnIndex);
@@ -166,6 +170,9 @@ private:
 	struct ColumnEdge;
 
 	void LayoutColumns();
+	// Moves the column to another place in the display order; false when either place is not movable.
+	bool MoveColumn(int32 columnIndex, int32 displayIndex);
+	int32 DisplayIndexOf(int32 columnIndex) const;
 	void ColumnShownChanged(CLVColumn* column);
 	void ColumnWidthSet(CLVColumn* column, float width);
 	int32 HeaderHitColumn(BPoint where, bool* onRightEdge) const;
@@ -198,6 +205,7 @@ private:
 	CLVContainerView* fContainer;
 	CLVColumnLabelView* fHeader;
 	std::vector<CLVColumn*> fColumns;
+	std::vector<int32> fDisplayOrder;
 	std::vector<CLVListItem*> fFull;
 	std::vector<CLVListItem*> fShown;
 	// Tops of shown rows, valid below fTopsValid; rebuilt lazily so that a burst of inserts stays linear.

@@ -685,3 +685,34 @@ TEST_F(ListWindowTest, DraggingOverTheRowsMovesTheSelectionAndScrolls)
 	EXPECT_TRUE(list->Bounds().Intersects(list->ItemFrame(last)));
 	EXPECT_FALSE(list->IsItemSelected(0));
 }
+
+TEST_F(ListWindowTest, DraggingAHeaderMovesItsColumnButNotPastAFixedOne)
+{
+	ColourRow* row = Add("row", 5, kRed);
+	{
+		BAutolock lock(window);
+		list->AddColumn(new CLVColumn("Extra", 60, 0xC01, 30));
+	}
+	Show();
+	// Name (150 wide, after the fixed icon column) dragged onto the far half of Size moves after it.
+	ui::Drag(Header(), HeaderPoint(1, 40), HeaderPoint(2, 70));
+	ui::WaitIdle();
+	{
+		BAutolock lock(window);
+		int32 order[4];
+		list->GetDisplayOrder(order);
+		EXPECT_EQ(std::vector<int32>(order, order + 4), (std::vector<int32>{0, 2, 1, 3}));
+		EXPECT_EQ(row->ItemColumnFrame(2, list).left, 20) << "Size now follows the icon column";
+		EXPECT_EQ(row->ItemColumnFrame(1, list).left, 100);
+		EXPECT_EQ(list->ColumnAt(1)->SortMode(), NoSort) << "a drag is not a click";
+	}
+	EXPECT_EQ(ui::PixelAt(list, BPoint(107, 10)), kRed) << "the name cell is drawn at its new place";
+
+	// Nothing moves in front of the icon column, which is CLV_NOT_MOVABLE.
+	ui::Drag(Header(), BPoint(60, 5), BPoint(2, 5));
+	ui::WaitIdle();
+	BAutolock lock(window);
+	int32 order[4];
+	list->GetDisplayOrder(order);
+	EXPECT_EQ(order[0], 0);
+}
