@@ -4,7 +4,6 @@
 #include <Message.h>
 #include <View.h>
 #include <Window.h>
-#include <WindowRegistry.h>
 
 #include "app/private/MessageDelivery.h"
 #include "display/DisplayServer.h"
@@ -56,12 +55,8 @@ namespace {
 bool OnProgramWindow(BPoint screen)
 {
 	QPoint point(static_cast<int>(floorf(screen.x)), static_cast<int>(floorf(screen.y)));
-	for (int32 i = 0; i < window_registry::Count(); i++) {
-		BWindow* other = window_registry::WindowAt(i);
-		if (other == NULL)
-			continue;
-		WindowLinkRef link = window_private::DataOf(other)->link;
-		if (!link || !link->shown)
+	for (const WindowLinkRef& link : display_server::Links()) {
+		if (!link->shown)
 			continue;
 		std::lock_guard<std::mutex> guard(link->mutex);
 		if (link->geometry.contains(point))
@@ -131,13 +126,9 @@ void window_drag_released(BWindow* window, BPoint where)
 		return;
 	}
 	// Another window of the program: find it under the pointer and let it deliver (its own lock and thread).
-	for (int32 i = 0; i < window_registry::Count(); i++) {
-		BWindow* other = window_registry::WindowAt(i);
-		if (other == NULL || other == window)
-			continue;
-		// Never lock another window from here: its geometry comes from what the display server saw.
-		WindowLinkRef link = window_private::DataOf(other)->link;
-		if (!link || !link->shown)
+	// Never lock another window from here: its geometry comes from what the display server saw.
+	for (const WindowLinkRef& link : display_server::Links()) {
+		if (link == data->link || !link->shown)
 			continue;
 		QRect geometry;
 		{

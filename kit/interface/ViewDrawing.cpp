@@ -273,14 +273,15 @@ void BView::StrokeLine(BPoint start, BPoint end, pattern p)
 			for (const QPoint& point : points)
 				drawing.FillPixels(QRect(point, point), brush);
 		}
-		window_private::NotePainted(this, QRect());
+		window_private::NotePainted(this, QRect(a, b).normalized());
 		return;
 	}
 	QPainter* painter = drawing.Painter();
 	painter->setPen(OutlinePen(*fState, brush));
 	painter->setBrush(Qt::NoBrush);
 	painter->drawLine(drawing.Centre(start), drawing.Centre(end));
-	window_private::NotePainted(this, QRect());
+	int pen = static_cast<int>(ceilf(fState->penSize)) + 1;
+	window_private::NotePainted(this, QRect(a, b).normalized().adjusted(-pen, -pen, pen, pen));
 }
 
 void BView::BeginLineArray(int32 count)
@@ -384,7 +385,7 @@ namespace {
 enum ShapeKind { kFill, kStroke };
 
 // Draws a shape given as a path in pixel-area coordinates (fill) or pixel-centre coordinates (stroke).
-void DrawShape(BView* view, const BView::State& state, const pattern& p, ShapeKind kind,
+void DrawShape(BView* view, const BView::State& state, const pattern& p, ShapeKind kind, BRect frame,
 	const std::function<void(QPainter*, const Drawing&)>& draw)
 {
 	Drawing drawing(view, state);
@@ -402,14 +403,15 @@ void DrawShape(BView* view, const BView::State& state, const pattern& p, ShapeKi
 		painter->setBrush(Qt::NoBrush);
 	}
 	draw(painter, drawing);
-	window_private::NotePainted(view, QRect());
+	int pen = static_cast<int>(ceilf(state.penSize)) + 1;
+	window_private::NotePainted(view, drawing.Pixels(frame).adjusted(-pen, -pen, pen, pen));
 }
 
 }
 
 void BView::StrokeRoundRect(BRect rect, float xRadius, float yRadius, pattern p)
 {
-	DrawShape(this, *fState, p, kStroke, [&](QPainter* painter, const Drawing& d) {
+	DrawShape(this, *fState, p, kStroke, rect, [&](QPainter* painter, const Drawing& d) {
 		QRectF area = d.Area(rect).adjusted(0.5, 0.5, -0.5, -0.5);
 		painter->drawRoundedRect(area, xRadius, yRadius);
 	});
@@ -417,7 +419,7 @@ void BView::StrokeRoundRect(BRect rect, float xRadius, float yRadius, pattern p)
 
 void BView::FillRoundRect(BRect rect, float xRadius, float yRadius, pattern p)
 {
-	DrawShape(this, *fState, p, kFill, [&](QPainter* painter, const Drawing& d) {
+	DrawShape(this, *fState, p, kFill, rect, [&](QPainter* painter, const Drawing& d) {
 		painter->drawRoundedRect(d.Area(rect), xRadius + 0.5, yRadius + 0.5);
 	});
 }
@@ -429,7 +431,7 @@ void BView::StrokeEllipse(BPoint center, float xRadius, float yRadius, pattern p
 
 void BView::StrokeEllipse(BRect rect, pattern p)
 {
-	DrawShape(this, *fState, p, kStroke, [&](QPainter* painter, const Drawing& d) {
+	DrawShape(this, *fState, p, kStroke, rect, [&](QPainter* painter, const Drawing& d) {
 		painter->drawEllipse(d.Area(rect).adjusted(0.5, 0.5, -0.5, -0.5));
 	});
 }
@@ -441,7 +443,7 @@ void BView::FillEllipse(BPoint center, float xRadius, float yRadius, pattern p)
 
 void BView::FillEllipse(BRect rect, pattern p)
 {
-	DrawShape(this, *fState, p, kFill, [&](QPainter* painter, const Drawing& d) {
+	DrawShape(this, *fState, p, kFill, rect, [&](QPainter* painter, const Drawing& d) {
 		painter->drawEllipse(d.Area(rect));
 	});
 }
@@ -454,7 +456,7 @@ void BView::StrokeArc(BPoint center, float xRadius, float yRadius, float startAn
 
 void BView::StrokeArc(BRect rect, float startAngle, float arcAngle, pattern p)
 {
-	DrawShape(this, *fState, p, kStroke, [&](QPainter* painter, const Drawing& d) {
+	DrawShape(this, *fState, p, kStroke, rect, [&](QPainter* painter, const Drawing& d) {
 		painter->drawArc(d.Area(rect).adjusted(0.5, 0.5, -0.5, -0.5), static_cast<int>(startAngle * 16),
 			static_cast<int>(arcAngle * 16));
 	});
@@ -468,7 +470,7 @@ void BView::FillArc(BPoint center, float xRadius, float yRadius, float startAngl
 
 void BView::FillArc(BRect rect, float startAngle, float arcAngle, pattern p)
 {
-	DrawShape(this, *fState, p, kFill, [&](QPainter* painter, const Drawing& d) {
+	DrawShape(this, *fState, p, kFill, rect, [&](QPainter* painter, const Drawing& d) {
 		painter->drawPie(d.Area(rect), static_cast<int>(startAngle * 16), static_cast<int>(arcAngle * 16));
 	});
 }
@@ -507,7 +509,8 @@ void BView::StrokePolygon(const BPoint* pointArray, int32 numPoints, bool closed
 		fState->mode = mode;
 		return;
 	}
-	DrawShape(this, *fState, p, kStroke, [&](QPainter* painter, const Drawing& d) {
+	BPolygon outline(pointArray, numPoints);
+	DrawShape(this, *fState, p, kStroke, outline.Frame(), [&](QPainter* painter, const Drawing& d) {
 		QPolygonF polygon;
 		for (int32 i = 0; i < numPoints; i++)
 			polygon << d.Centre(pointArray[i]);
@@ -529,7 +532,8 @@ void BView::FillPolygon(const BPoint* pointArray, int32 numPoints, pattern p)
 	if (pointArray == NULL || numPoints < 3)
 		return;
 	// The fill covers the pixels inside the outline and the outline itself, as the platform's does.
-	DrawShape(this, *fState, p, kFill, [&](QPainter* painter, const Drawing& d) {
+	BPolygon outline(pointArray, numPoints);
+	DrawShape(this, *fState, p, kFill, outline.Frame(), [&](QPainter* painter, const Drawing& d) {
 		QPolygonF polygon;
 		for (int32 i = 0; i < numPoints; i++)
 			polygon << d.Centre(pointArray[i]);
@@ -610,7 +614,10 @@ void BView::DrawString(const char* string, int32 length, BPoint location, escape
 	QPoint origin = drawing.Pixel(location);
 	painter->drawText(QPointF(origin.x(), origin.y() + 1), text);
 	painter->setRenderHint(QPainter::Antialiasing, false);
-	window_private::NotePainted(this, QRect());
+	font_height height;
+	fState->font.GetHeight(&height);
+	window_private::NotePainted(this, QRect(origin.x() - 2, origin.y() - static_cast<int>(ceilf(height.ascent)) - 2,
+		static_cast<int>(ceilf(width)) + 6, static_cast<int>(ceilf(height.ascent + height.descent)) + 6));
 }
 
 // #pragma mark - bitmaps

@@ -175,6 +175,7 @@ void BWindow::_Init(BRect frame, const char* title, window_look look, window_fee
 		data->link->target = BMessenger(this);
 		data->link->geometry = GeometryOf(frame);
 		WindowLinkRef link = data->link;
+		display_server::RegisterLink(link);
 		NativeWindowSpec spec = native_spec_of(data);
 		display_server::Post([link, spec] { display_server::CreateNative(link, spec); });
 	}

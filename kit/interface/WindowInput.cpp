@@ -337,7 +337,8 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 		case B_MINIMIZE: {
 			bool minimize = true;
 			message->FindBool("minimize", &minimize);
-			Minimize(minimize);
+			if (minimize != data->minimized)
+				Minimize(minimize);
 			return;
 		}
 		case B_ZOOM:

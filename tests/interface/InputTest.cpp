@@ -226,6 +226,28 @@ TEST_F(InputTest, AModalWindowKeepsTheUserAwayFromTheOthers)
 	EXPECT_EQ(1, probe->Count(B_MOUSE_DOWN));
 }
 
+TEST_F(InputTest, APopUpWindowShowsAtItsPointAndTakesClicks)
+{
+	ProbeView* probe;
+	BWindow* window = OpenWindow(100, 100, &probe);
+	BWindow* popUp = new BWindow(BRect(150, 160, 229, 219), "menu", B_NO_BORDER_WINDOW_LOOK,
+		B_FLOATING_ALL_WINDOW_FEEL, B_KIT_POP_UP_WINDOW | B_NOT_RESIZABLE);
+	ProbeView* item = new ProbeView(popUp->Bounds(), "item", B_FOLLOW_ALL_SIDES);
+	popUp->AddChild(item);
+	popUp->Show();
+	ASSERT_TRUE(TestApp::WaitForIdle());
+	EXPECT_TRUE(TestApp::NativeVisible(popUp));
+	TestApp::MouseDown(popUp, BPoint(10, 10));
+	TestApp::MouseUp(popUp, BPoint(10, 10));
+	ASSERT_TRUE(TestApp::WaitForIdle());
+	popUp->Lock();
+	EXPECT_EQ(1, item->Count(B_MOUSE_DOWN));
+	EXPECT_EQ(BRect(150, 160, 229, 219), popUp->Frame());
+	popUp->Quit();
+	BAutolock lock(window);
+	EXPECT_EQ(0, probe->Count(B_MOUSE_DOWN));
+}
+
 TEST_F(InputTest, HiddenWindowsKeepTheirThreadAndCloseBoxAsksToQuit)
 {
 	ProbeView* probe;

@@ -21,7 +21,9 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <atomic>
+#include <mutex>
 
 namespace {
 
@@ -85,6 +87,35 @@ NativeWindow* NativeFor(const WindowLinkRef& link)
 }
 
 namespace display_server {
+
+namespace {
+
+std::mutex sLinksLock;
+std::vector<std::weak_ptr<WindowLink>> sLinks;
+
+}
+
+void RegisterLink(const WindowLinkRef& link)
+{
+	std::lock_guard<std::mutex> guard(sLinksLock);
+	sLinks.erase(std::remove_if(sLinks.begin(), sLinks.end(), [](const std::weak_ptr<WindowLink>& weak) {
+		WindowLinkRef strong = weak.lock();
+		return !strong || strong->closed;
+	}), sLinks.end());
+	sLinks.push_back(link);
+}
+
+std::vector<WindowLinkRef> Links()
+{
+	std::vector<WindowLinkRef> links;
+	std::lock_guard<std::mutex> guard(sLinksLock);
+	for (const std::weak_ptr<WindowLink>& weak : sLinks) {
+		WindowLinkRef strong = weak.lock();
+		if (strong && !strong->closed)
+			links.push_back(strong);
+	}
+	return links;
+}
 
 bool Exists()
 {

@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <vector>
 
 class BMessage;
 
@@ -33,6 +34,11 @@ struct NativeWindowSpec {
 };
 
 namespace display_server {
+
+// Every live window's link, for finding the program's windows without touching (or locking) the windows
+// themselves. Safe on any thread.
+void RegisterLink(const WindowLinkRef& link);
+std::vector<WindowLinkRef> Links();
 
 // True once a display server exists in this process.
 bool Exists();

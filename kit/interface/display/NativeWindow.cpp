@@ -231,6 +231,14 @@ bool NativeWindow::event(QEvent* event)
 			_Post(&message);
 			break;
 		}
+		case QEvent::WindowStateChange: {
+			bool minimized = windowState() & Qt::WindowMinimized;
+			BMessage message(B_MINIMIZE);
+			message.AddInt64("when", system_time());
+			message.AddBool("minimize", minimized);
+			_Post(&message);
+			break;
+		}
 		case QEvent::Close:
 			// The close box asks; the window decides (QuitRequested).
 			event->ignore();
