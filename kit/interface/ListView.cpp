@@ -16,7 +16,7 @@ using namespace control_look;
 BListView::BListView(BRect frame, const char* name, list_view_type type, uint32 resizingMode, uint32 flags)
 	: BView(frame, name, resizingMode, flags | B_WILL_DRAW | B_FRAME_EVENTS), BInvoker(),
 	  fListType(type), fSelectMessage(NULL), fScrollView(NULL), fAnchor(-1), fLastClicked(-1),
-	  fTracking(false), fDragChecked(false), fWasSelected(false), fPressIndex(-1)
+	  fTracking(false), fDragChecked(false), fWasSelected(false), fPressIndex(-1), fWidest(-1)
 {
 	SetViewColor(kField);
 	SetLowColor(kField);
@@ -57,6 +57,7 @@ void BListView::_UpdateItems()
 	GetFont(&font);
 	for (int32 i = 0; i < CountItems(); i++)
 		ItemAt(i)->Update(this, &font);
+	fWidest = -1;
 	_RecalcTops();
 }
 
@@ -75,9 +76,12 @@ void BListView::_FixupScrollBar()
 		step = 20;
 	bar->SetSteps(step, max_c(step, viewHeight - step));
 	if (BScrollBar* horizontal = ScrollBar(B_HORIZONTAL)) {
-		float widest = 0;
-		for (int32 i = 0; i < CountItems(); i++)
-			widest = max_c(widest, ItemAt(i)->Width());
+		if (fWidest < 0) {
+			fWidest = 0;
+			for (int32 i = 0; i < CountItems(); i++)
+				fWidest = max_c(fWidest, ItemAt(i)->Width());
+		}
+		float widest = fWidest;
 		float viewWidth = Bounds().Width() + 1;
 		horizontal->SetRange(0, widest > viewWidth ? ceilf(widest - viewWidth) : 0);
 		horizontal->SetProportion(widest > 0 ? min_c(1.0f, viewWidth / widest) : 1);
@@ -373,6 +377,8 @@ bool BListView::AddItem(BListItem* item, int32 atIndex)
 		GetFont(&font);
 		item->Update(this, &font);
 	}
+	if (fWidest >= 0)
+		fWidest = max_c(fWidest, item->Width());
 	_RecalcTops(atIndex);
 	if (Window() != NULL) {
 		BRect dirty = ItemFrame(atIndex);
@@ -422,6 +428,8 @@ BListItem* BListView::RemoveItem(int32 index)
 	float oldHeight = _DataHeight();
 	fList.RemoveItem(index);
 	item->Deselect();
+	if (item->Width() >= fWidest)
+		fWidest = -1;
 	if (fAnchor == index)
 		fAnchor = -1;
 	else if (fAnchor > index)
@@ -455,6 +463,7 @@ bool BListView::RemoveItems(int32 index, int32 count)
 	}
 	fAnchor = -1;
 	fLastClicked = -1;
+	fWidest = -1;
 	_RecalcTops(index);
 	if (Window() != NULL) {
 		Invalidate();
@@ -471,6 +480,7 @@ void BListView::MakeEmpty()
 	for (int32 i = 0; i < CountItems(); i++)
 		ItemAt(i)->Deselect();
 	fList.MakeEmpty();
+	fWidest = -1;
 	fAnchor = -1;
 	fLastClicked = -1;
 	if (Window() != NULL) {
@@ -609,6 +619,7 @@ bool BListView::ReplaceItem(int32 index, BListItem* item)
 	bool wasSelected = old->IsSelected();
 	old->Deselect();
 	fList.ReplaceItem(index, item);
+	fWidest = -1;
 	if (Window() != NULL) {
 		BFont font;
 		GetFont(&font);

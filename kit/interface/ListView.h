@@ -124,6 +124,8 @@ private:
 	bool fWasSelected;
 	BPoint fPressPoint;
 	int32 fPressIndex;
+	// The widest item's width for the horizontal bar; negative when it must be measured again.
+	float fWidest;
 };
 
 #endif
