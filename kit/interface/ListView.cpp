@@ -9,14 +9,17 @@
 #include "controls/ControlLook.h"
 #include "controls/Navigation.h"
 
+#include <ctype.h>
 #include <math.h>
+#include <strings.h>
 
 using namespace control_look;
 
 BListView::BListView(BRect frame, const char* name, list_view_type type, uint32 resizingMode, uint32 flags)
 	: BView(frame, name, resizingMode, flags | B_WILL_DRAW | B_FRAME_EVENTS), BInvoker(),
 	  fListType(type), fSelectMessage(NULL), fScrollView(NULL), fAnchor(-1), fLastClicked(-1),
-	  fTracking(false), fDragChecked(false), fWasSelected(false), fPressIndex(-1), fWidest(-1)
+	  fTracking(false), fDragChecked(false), fWasSelected(false), fPressIndex(-1), fWidest(-1),
+	  fLastTyped(0)
 {
 	SetViewColor(kField);
 	SetLowColor(kField);
@@ -220,8 +223,14 @@ void BListView::KeyDown(const char* bytes, int32 numBytes)
 		case B_END:
 			_MoveSelection(count - 1, extend);
 			break;
-		case B_ENTER:
 		case B_SPACE:
+			// A space in the middle of typed text belongs to it.
+			if (!fTyped.empty() && system_time() - fLastTyped <= 1000000 && _TypeAhead(bytes, numBytes))
+				break;
+			if (selected >= 0)
+				Invoke();
+			break;
+		case B_ENTER:
 			if (selected >= 0)
 				Invoke();
 			break;
@@ -229,8 +238,36 @@ void BListView::KeyDown(const char* bytes, int32 numBytes)
 			navigation::NavigateFocus(this, (modifiers & B_SHIFT_KEY) != 0);
 			break;
 		default:
-			BView::KeyDown(bytes, numBytes);
+			if ((modifiers & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY)) != 0 || !_TypeAhead(bytes, numBytes))
+				BView::KeyDown(bytes, numBytes);
 	}
+}
+
+bool BListView::_TypeAhead(const char* bytes, int32 numBytes)
+{
+	if (numBytes != 1 || static_cast<uint8>(bytes[0]) < 0x20 || bytes[0] == B_DELETE)
+		return false;
+	bigtime_t now = system_time();
+	if (now - fLastTyped > 1000000)
+		fTyped.clear();
+	fLastTyped = now;
+	// The same letter again steps through the rows that start with it.
+	bool repeat = fTyped.size() == 1 && tolower(fTyped[0]) == tolower(bytes[0]);
+	if (!repeat)
+		fTyped += bytes[0];
+	int32 count = CountItems();
+	int32 current = _FirstSelected();
+	// A first letter moves on from the current row; a longer prefix may still match the current row.
+	int32 start = fTyped.size() == 1 ? current + 1 : (current < 0 ? 0 : current);
+	for (int32 step = 0; step < count; step++) {
+		int32 index = (start + step) % count;
+		BStringItem* item = dynamic_cast<BStringItem*>(ItemAt(index));
+		if (item != NULL && item->Text() != NULL && strncasecmp(item->Text(), fTyped.c_str(), fTyped.size()) == 0) {
+			_MoveSelection(index, false);
+			return true;
+		}
+	}
+	return count > 0 && dynamic_cast<BStringItem*>(ItemAt(0)) != NULL;
 }
 
 void BListView::_MoveSelection(int32 to, bool extend)

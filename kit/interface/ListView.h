@@ -10,6 +10,8 @@
 #include <ListItem.h>
 #include <View.h>
 
+#include <string>
+
 class BScrollView;
 
 enum list_view_type {
@@ -112,6 +114,7 @@ private:
 	int32 _FirstSelected() const;
 	void _MoveSelection(int32 to, bool extend);
 	float _DataHeight() const;
+	bool _TypeAhead(const char* bytes, int32 numBytes);
 
 	BList fList;
 	list_view_type fListType;
@@ -126,6 +129,9 @@ private:
 	int32 fPressIndex;
 	// The widest item's width for the horizontal bar; negative when it must be measured again.
 	float fWidest;
+	// Typing selects the next row whose text (a BStringItem's) starts with what was typed lately.
+	std::string fTyped;
+	bigtime_t fLastTyped;
 };
 
 #endif

@@ -80,6 +80,23 @@ TEST(ListViewTest, SelectionAndInvocationMessagesCarrySourceAndIndex)
 	ASSERT_TRUE(window->WaitFor(kMsgInvoke, &message));
 	EXPECT_EQ(3, IndexOf(message));
 
+	// Typing jumps to the next row whose text starts with what was typed; the same letter again steps on.
+	Key(window, "C");
+	ASSERT_TRUE(window->WaitFor(kMsgSelect, &message));
+	EXPECT_EQ(4, IndexOf(message));
+	Key(window, "a");
+	Key(window, "m");
+	Key(window, "e");
+	Key(window, "r");
+	Key(window, "a");
+	Key(window, " ");
+	Key(window, "3");
+	Key(window, "1");
+	window->Lock();
+	EXPECT_EQ(31, list->CurrentSelection());
+	window->Unlock();
+	window->Clear();
+
 	// Selecting far down and scrolling there moves the list and its bar together.
 	window->Lock();
 	list->Select(35, false);

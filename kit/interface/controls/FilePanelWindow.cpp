@@ -42,10 +42,10 @@ enum {
 };
 
 // One entry of the listed folder: a small drawn folder or page icon and the name.
-class PanelItem : public BListItem {
+class PanelItem : public BStringItem {
 public:
 	PanelItem(const std::string& name, bool folder, const std::string& path)
-		: fName(name), fFolder(folder), fPath(path), fBaseline(0)
+		: BStringItem(name.c_str()), fName(name), fFolder(folder), fPath(path), fBaseline(0)
 	{
 	}
 
