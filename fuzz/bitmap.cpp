@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
 	// Reaching the limit must not take hundreds of megabytes per input.
 	static bool limited = [] {
-		BPrivate::set_decode_pixel_limit(16 * 1000 * 1000);
+		BPrivate::set_decode_pixel_limit(4 * 1000 * 1000);
 		return true;
 	}();
 	(void)limited;
