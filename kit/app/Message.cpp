@@ -1,5 +1,6 @@
-// BMessage: fields, items and their typed accessors. The flattened form lives in MessageFlatten.cpp, the
-// delivery and reply machinery in MessageReply.cpp.
+// BMessage: fields, items and their typed accessors. Elsewhere: the flattened form (MessageFlatten.cpp),
+// replies (MessageReply.cpp), specifiers (MessageSpecifiers.cpp), Has/Get and comparison (MessageQueries.cpp),
+// PrintToStream (MessagePrint.cpp), the field store itself (MessageFields.cpp).
 #include <Message.h>
 
 #include <app/private/MessageDelivery.h>
