@@ -33,10 +33,23 @@ BHandler::~BHandler()
 
 void BHandler::MessageReceived(BMessage* message)
 {
-	// Unhandled messages travel along the chain of next handlers; at its end they are dropped (a waiting
-	// sender then gets B_NO_REPLY).
-	if (fNextHandler != nullptr && fNextHandler != this)
+	// Unhandled messages travel along the chain of next handlers. At its end a scripting request is answered
+	// B_MESSAGE_NOT_UNDERSTOOD, as scripted targets expect; anything else is dropped (a waiting sender then
+	// gets B_NO_REPLY).
+	if (fNextHandler != nullptr && fNextHandler != this) {
 		fNextHandler->MessageReceived(message);
+		return;
+	}
+	bool scripting = message->HasSpecifiers() || message->what == B_GET_PROPERTY
+		|| message->what == B_SET_PROPERTY || message->what == B_CREATE_PROPERTY
+		|| message->what == B_DELETE_PROPERTY || message->what == B_COUNT_PROPERTIES
+		|| message->what == B_EXECUTE_PROPERTY;
+	if (scripting && message->IsSourceWaiting()) {
+		BMessage reply(B_MESSAGE_NOT_UNDERSTOOD);
+		reply.AddInt32("error", B_BAD_SCRIPT_SYNTAX);
+		reply.AddString("message", "Didn't understand the specifier(s)");
+		message->SendReply(&reply);
+	}
 }
 
 void BHandler::SetName(const char* name)

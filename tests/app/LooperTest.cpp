@@ -594,6 +594,19 @@ TEST(Messenger, ScriptingRequestsReachAStandInBySignature)
 		path.push_back(step);
 	EXPECT_EQ(path, (std::vector<std::string>{"Window[3]", "Poses", "Path"}));
 
+	// What a target does not handle comes back as not understood, with the reason.
+	BMessage unknown(B_SET_PROPERTY);
+	unknown.AddSpecifier("Nothing");
+	BMessenger plain(new BLooper("plain target"));
+	BLooper* plainLooper = nullptr;
+	plain.Target(&plainLooper);
+	plainLooper->Run();
+	ASSERT_EQ(plain.SendMessage(&unknown, &reply), B_OK);
+	EXPECT_EQ(reply.what, uint32(B_MESSAGE_NOT_UNDERSTOOD));
+	EXPECT_EQ(reply.GetInt32("error", 0), B_BAD_SCRIPT_SYNTAX);
+	plainLooper->Lock();
+	plainLooper->Quit();
+
 	server->Lock();
 	server->Quit();
 	EXPECT_FALSE(BMessenger("application/x-vnd.Be-TRAK").IsValid());

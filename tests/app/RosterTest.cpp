@@ -164,6 +164,28 @@ TEST(Roster, ProgramOnPathAndDefaultApplicationForTheFilesType)
 	EXPECT_STREQ(app.name, "editor");
 }
 
+TEST(Roster, EntriesRunInTheirWorkingFolderAndNeedTheirTryExec)
+{
+	TestHome home;
+	std::string folder = home.MakeFolder("work here");
+	std::string script = home.WriteFile("bin/where", "#!/bin/sh\npwd > \"$1.tmp\"\nmv \"$1.tmp\" \"$1\"\n");
+	chmod(script.c_str(), 0755);
+	std::string output = home / "where.txt";
+	home.WriteFile(".local/share/applications/where.desktop",
+		"[Desktop Entry]\nType=Application\nPath=" + folder + "\nExec=" + script + " %f\n");
+	// The output file does not exist yet, so its ref is built by hand.
+	BMessage refs(B_REFS_RECEIVED);
+	entry_ref ref(0, 0, "where.txt");
+	ref._SetPath(output.c_str());
+	refs.AddRef("refs", &ref);
+	ASSERT_EQ(be_roster->Launch("where", &refs), B_OK);
+	EXPECT_EQ(WaitForLines(output), std::vector<std::string>{folder});
+
+	home.WriteFile(".local/share/applications/absent.desktop",
+		"[Desktop Entry]\nType=Application\nTryExec=/nonexistent/tool\nExec=" + script + " %f\n");
+	EXPECT_EQ(be_roster->Launch("absent", &refs), B_LAUNCH_FAILED_NO_PREFERRED_APP);
+}
+
 TEST(Roster, NothingToLaunchFailsClearly)
 {
 	TestHome home;
