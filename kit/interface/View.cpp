@@ -5,6 +5,7 @@
 #include <ScrollBar.h>
 
 #include <Bitmap.h>
+#include <Cursor.h>
 #include <Looper.h>
 #include <Message.h>
 #include <MessageQueue.h>
@@ -763,7 +764,12 @@ status_t BView::SetMouseEventMask(uint32 mask, uint32 options)
 	return B_OK;
 }
 
-void BView::SetViewCursor(const BCursor* cursor, bool sync) {}
+void BView::SetViewCursor(const BCursor* cursor, bool sync)
+{
+	fState->cursor = cursor != NULL ? cursor->ID() : 0;
+	if (fWindow != NULL)
+		window_private::UpdateCursor(fWindow);
+}
 
 // #pragma mark - updates
 

@@ -94,6 +94,8 @@ void WindowInput::Moves(BWindow* window, BWindow::Data* data, BPoint where, BMes
 	BView* grab = data->mouseGrab;
 
 	data->lastMouseMoved = under;
+	if (under != previous)
+		window_private::UpdateCursor(window);
 	// Keep a view alive across the hooks: each hook may remove views, so look each one up again.
 	if (previous != NULL && previous != under && previous->Window() == window) {
 		BPoint local = ToView(previous, where);

@@ -205,6 +205,21 @@ void UpdatePulse(BWindow* window)
 	});
 }
 
+void UpdateCursor(BWindow* window)
+{
+	BWindow::Data* data = DataOf(window);
+	int32 cursor = 0;
+	for (BView* view = data->lastMouseMoved; view != NULL && cursor == 0; view = ViewAccess::ParentOf(view))
+		cursor = ViewAccess::StateOf(view)->cursor;
+	if (cursor == 0)
+		cursor = 1;  // B_CURSOR_ID_SYSTEM_DEFAULT
+	if (cursor == data->shownCursor || !data->link)
+		return;
+	data->shownCursor = cursor;
+	WindowLinkRef link = data->link;
+	display_server::Post([link, cursor] { display_server::SetCursor(link, cursor); });
+}
+
 void NavigateFocus(BWindow* window, bool forward)
 {
 	std::vector<BView*> views;

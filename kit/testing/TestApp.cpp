@@ -523,3 +523,15 @@ bool TestApp::NativeActive(BWindow* window)
 	});
 	return active;
 }
+
+int32 TestApp::NativeCursorShape(BWindow* window)
+{
+	WindowLinkRef link = LinkOf(window);
+	int32 shape = -1;
+	OnDisplayThread([&] {
+		QWindow* native = display_server::NativeOf(link);
+		if (native != nullptr)
+			shape = static_cast<int32>(native->cursor().shape());
+	});
+	return shape;
+}

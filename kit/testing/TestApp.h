@@ -80,6 +80,8 @@ public:
 	// Whether the window's native window is shown and active, as the display server sees it.
 	static bool NativeVisible(BWindow* window);
 	static bool NativeActive(BWindow* window);
+	// The shape of the cursor over the native window (Qt's number for it; compare shapes with each other).
+	static int32 NativeCursorShape(BWindow* window);
 
 private:
 	BApplication* fApplication = nullptr;

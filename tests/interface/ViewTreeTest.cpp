@@ -3,6 +3,7 @@
 #include "InterfaceTestSupport.h"
 
 #include <Autolock.h>
+#include <Cursor.h>
 
 namespace {
 
@@ -178,6 +179,29 @@ TEST_F(ViewTreeTest, AFirstClickOnlyActivatesUnlessTheWindowAcceptsIt)
 	EXPECT_EQ(1, acceptingProbe->Count(B_MOUSE_DOWN));
 	EXPECT_EQ(0, plainProbe->Count(B_MOUSE_DOWN));
 	EXPECT_TRUE(accepting->IsActive());
+}
+
+TEST_F(ViewTreeTest, TheCursorIsTheOneOfTheViewUnderThePointer)
+{
+	ProbeView* probe;
+	BWindow* window = OpenWindow(100, 100, &probe);
+	{
+		BAutolock lock(window);
+		ProbeView* text = new ProbeView(BRect(50, 50, 99, 99), "text");
+		probe->AddChild(text);
+		BCursor beam(B_CURSOR_ID_I_BEAM);
+		text->SetViewCursor(&beam);
+	}
+	TestApp::MouseMove(window, BPoint(10, 10));
+	ASSERT_TRUE(TestApp::WaitForIdle());
+	int32 normal = TestApp::NativeCursorShape(window);
+	TestApp::MouseMove(window, BPoint(60, 60));
+	ASSERT_TRUE(TestApp::WaitForIdle());
+	int32 overText = TestApp::NativeCursorShape(window);
+	TestApp::MouseMove(window, BPoint(20, 20));
+	ASSERT_TRUE(TestApp::WaitForIdle());
+	EXPECT_NE(normal, overText);
+	EXPECT_EQ(normal, TestApp::NativeCursorShape(window));
 }
 
 TEST_F(ViewTreeTest, GetMouseTellsWhereThePointerIsInTheView)

@@ -10,7 +10,10 @@
 
 #include <DisplayHost.h>
 
+#include <Cursor.h>
+
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDrag>
 #include <QMimeData>
 #include <QGuiApplication>
@@ -232,6 +235,45 @@ void StartDesktopDrag(const WindowLinkRef& link, const QList<QUrl>& urls)
 	drag->setMimeData(data);
 	drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
 	drag->deleteLater();
+}
+
+void SetCursor(const WindowLinkRef& link, int32 cursor)
+{
+	NativeWindow* native = NativeFor(link);
+	if (native == nullptr)
+		return;
+	Qt::CursorShape shape = Qt::ArrowCursor;
+	switch (cursor) {
+		case B_CURSOR_ID_COPY: shape = Qt::DragCopyCursor; break;
+		case B_CURSOR_ID_CREATE_LINK: shape = Qt::DragLinkCursor; break;
+		case B_CURSOR_ID_CROSS_HAIR:
+		case B_CURSOR_ID_ZOOM_IN:
+		case B_CURSOR_ID_ZOOM_OUT: shape = Qt::CrossCursor; break;
+		case B_CURSOR_ID_FOLLOW_LINK: shape = Qt::PointingHandCursor; break;
+		case B_CURSOR_ID_GRAB: shape = Qt::OpenHandCursor; break;
+		case B_CURSOR_ID_GRABBING: shape = Qt::ClosedHandCursor; break;
+		case B_CURSOR_ID_HELP: shape = Qt::WhatsThisCursor; break;
+		case B_CURSOR_ID_I_BEAM:
+		case B_CURSOR_ID_I_BEAM_HORIZONTAL: shape = Qt::IBeamCursor; break;
+		case B_CURSOR_ID_MOVE: shape = Qt::SizeAllCursor; break;
+		case B_CURSOR_ID_NO_CURSOR: shape = Qt::BlankCursor; break;
+		case B_CURSOR_ID_NOT_ALLOWED: shape = Qt::ForbiddenCursor; break;
+		case B_CURSOR_ID_PROGRESS: shape = Qt::BusyCursor; break;
+		case B_CURSOR_ID_RESIZE_NORTH:
+		case B_CURSOR_ID_RESIZE_SOUTH:
+		case B_CURSOR_ID_RESIZE_NORTH_SOUTH: shape = Qt::SizeVerCursor; break;
+		case B_CURSOR_ID_RESIZE_EAST:
+		case B_CURSOR_ID_RESIZE_WEST:
+		case B_CURSOR_ID_RESIZE_EAST_WEST: shape = Qt::SizeHorCursor; break;
+		case B_CURSOR_ID_RESIZE_NORTH_EAST:
+		case B_CURSOR_ID_RESIZE_SOUTH_WEST:
+		case B_CURSOR_ID_RESIZE_NORTH_EAST_SOUTH_WEST: shape = Qt::SizeBDiagCursor; break;
+		case B_CURSOR_ID_RESIZE_NORTH_WEST:
+		case B_CURSOR_ID_RESIZE_SOUTH_EAST:
+		case B_CURSOR_ID_RESIZE_NORTH_WEST_SOUTH_EAST: shape = Qt::SizeFDiagCursor; break;
+		default: break;
+	}
+	native->setCursor(QCursor(shape));
 }
 
 QWindow* NativeOf(const WindowLinkRef& link)

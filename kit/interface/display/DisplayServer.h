@@ -58,6 +58,8 @@ void ActivateNative(const WindowLinkRef& link);
 void MinimizeNative(const WindowLinkRef& link, bool minimize);
 void SetGeometry(const WindowLinkRef& link, QRect geometry);
 void Present(const WindowLinkRef& link, const QRegion& region);
+// Shows a cursor (a BCursorID) over the native window.
+void SetCursor(const WindowLinkRef& link, int32 cursor);
 
 // Hands a drag of files to the desktop's drag and drop (runs Qt's drag loop on the display thread).
 void StartDesktopDrag(const WindowLinkRef& link, const QList<QUrl>& urls);

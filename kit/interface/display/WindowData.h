@@ -51,6 +51,8 @@ struct BView::State {
 	join_mode join = B_MITER_JOIN;
 	float miter = B_DEFAULT_MITER_LIMIT;
 	BFont font;
+	// The view's cursor (a BCursorID), or 0 to show its parent's.
+	int32 cursor = 0;
 	// The constraint of ConstrainClippingRegion in view coordinates (plus the origin), if any.
 	bool hasClip = false;
 	QRegion clip;
@@ -166,7 +168,8 @@ struct BWindow::Data {
 	uint64 geometryEpoch = 1;
 	bool needsPresentAll = false;
 
-	BPoint lastPostedMove;
+	// The cursor shown over the window now (a BCursorID).
+	int32 shownCursor = 1;
 };
 
 // Helpers on windows and views used across the kit's files.
@@ -192,6 +195,8 @@ void GeometryChanged(BWindow* window);
 void ViewRemoved(BWindow* window, BView* view);
 // Starts the pulse when a shown window has a view with B_PULSE_NEEDED.
 void UpdatePulse(BWindow* window);
+// Shows the cursor of the view under the pointer (its own or its nearest ancestor's).
+void UpdateCursor(BWindow* window);
 // Moves the focus to the next (or previous) B_NAVIGABLE view, as Tab does.
 void NavigateFocus(BWindow* window, bool forward);
 
