@@ -3,11 +3,17 @@
 #include "SettingsStore.h"
 #include "ptvLocale.h"
 
+#include "ptvFileListView.h"
+#include "ptvTreeView.h"
+#include "ptvWindow.h"
+
 #include <AppDefs.h>
+#include <Directory.h>
 #include <Entry.h>
 #include <Message.h>
+#include <NodeMonitor.h>
 
-ptvApplication::ptvApplication()
+ptvApplication::ptvApplication(bool createMainWindow)
 	:
 	BApplication(PTV_APP_SIGNATURE),
 	quitting(false),
@@ -26,9 +32,12 @@ ptvApplication::ptvApplication()
 	if (GetSettingString("ptvApplication::Language", &language) == B_OK)
 		Locale->SetLanguage(language);
 
-	// FIXME: create the main window here, last: mainWindow = new ptvWindow(...). Its constructor builds the
-	// views and workers, starts loading the start folder and shows itself; it reads the settings, so it must
-	// come after BuildDefaultSettings.
+	// Last: the window reads the settings. Its constructor builds the views and workers, starts loading the
+	// start folder and shows itself.
+	if (createMainWindow) {
+		mainWindow = new ptvWindow();
+		mainWindowMessenger = BMessenger(mainWindow);
+	}
 }
 
 ptvApplication::~ptvApplication()
@@ -46,9 +55,7 @@ void ptvApplication::MessageReceived(BMessage* message)
 			RefsReceived(message);
 			break;
 		case B_NODE_MONITOR:
-			// FIXME: classify by "opcode" (B_ENTRY_CREATED, B_ENTRY_REMOVED, B_ENTRY_MOVED against the shown
-			// folder, B_STAT_CHANGED) and call EntryWasCreated, NodeWasRemoved or EntryWasChanged on mainWindow
-			// directly from this thread. Needs the main window.
+			NodeMonitorReceived(message);
 			break;
 		default:
 			// Everything else is dropped on purpose, not handed to BApplication.
@@ -74,11 +81,80 @@ void ptvApplication::RefsReceived(BMessage* message)
 	if (message->FindRef("refs", &ref) != B_OK)
 		return;
 	BEntry entry(&ref, true);
-	if (mainWindow == NULL)
+	ptvWindow* window = LockMainWindow();
+	if (window == NULL)
 		return;
-	// FIXME: with the main window: lock it; if its onInvoke is set, call onInvoke(mainWindow, &entry) (by
-	// default DefaultOnInvoke, which opens a folder); then treeView->GoTo(ref) with the reference as it came
-	// in the message; unlock.
+	if (window->onInvoke != NULL)
+		window->onInvoke(window, &entry);
+	window->treeView->GoTo(ref);
+	window->Unlock();
+}
+
+ptvWindow* ptvApplication::LockMainWindow()
+{
+	// Through the messenger: locking fails once the window is gone, and a locked window cannot go away.
+	if (mainWindow == NULL || !mainWindowMessenger.LockTarget())
+		return NULL;
+	return mainWindow;
+}
+
+void ptvApplication::NodeMonitorReceived(BMessage* message)
+{
+	int32 opcode;
+	if (message->FindInt32("opcode", &opcode) != B_OK)
+		return;
+	if (opcode != B_ENTRY_CREATED && opcode != B_ENTRY_REMOVED && opcode != B_ENTRY_MOVED
+		&& opcode != B_STAT_CHANGED)
+		return;
+	ptvWindow* window = LockMainWindow();
+	if (window == NULL)
+		return;
+
+	// Missing fields leave the defaults in the references built from them.
+	int32 device = 0;
+	int64 node = 0;
+	const char* name = NULL;
+	message->FindInt32("device", &device);
+	message->FindInt64("node", &node);
+	node_ref nref(device, node);
+	switch (opcode) {
+		case B_ENTRY_CREATED: {
+			int64 directory = 0;
+			message->FindInt64("directory", &directory);
+			message->FindString("name", &name);
+			entry_ref ref(device, directory, name);
+			window->EntryWasCreated(&ref, &nref);
+			break;
+		}
+		case B_ENTRY_REMOVED:
+			window->NodeWasRemoved(&nref);
+			break;
+		case B_ENTRY_MOVED: {
+			// Against the folder shown: a new name in one folder, an arrival, or a departure.
+			BDirectory shown(&window->fileListView->currentFolder);
+			node_ref shownNode;
+			shown.GetNodeRef(&shownNode);
+			int64 to = 0;
+			int64 from = 0;
+			message->FindInt64("to directory", &to);
+			message->FindInt64("from directory", &from);
+			message->FindString("name", &name);
+			entry_ref ref(device, 0, name);
+			if (to == from) {
+				ref.directory = to;
+				window->EntryWasChanged(&ref, &nref, const_cast<char*>(name));
+			} else if (to == static_cast<int64>(shownNode.node)) {
+				ref.directory = to;
+				window->EntryWasCreated(&ref, &nref);
+			} else
+				window->NodeWasRemoved(&nref);
+			break;
+		}
+		case B_STAT_CHANGED:
+			window->EntryWasChanged(NULL, &nref, NULL);
+			break;
+	}
+	window->Unlock();
 }
 
 status_t ptvApplication::GetSettingInt(const char* name, int* value)

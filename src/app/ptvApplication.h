@@ -10,6 +10,7 @@
 #define PTV_APPLICATION_H
 
 #include <Application.h>
+#include <Messenger.h>
 #include <Point.h>
 #include <SupportDefs.h>
 
@@ -25,7 +26,8 @@ class ptvWindow;
 
 class ptvApplication : public BApplication {
 public:
-	ptvApplication();
+	// Without createMainWindow only the settings and the language table are made (for tests of the store).
+	explicit ptvApplication(bool createMainWindow = true);
 	virtual ~ptvApplication();
 
 	virtual void MessageReceived(BMessage* message);
@@ -59,11 +61,17 @@ public:
 	std::atomic<bool> quitting;
 
 private:
+	// Classifies a node-monitor notification and calls the main window's matching update.
+	void NodeMonitorReceived(BMessage* message);
+	// Locks the main window if it still exists (it deletes itself when it quits).
+	ptvWindow* LockMainWindow();
+
 	// Guards settings, held only inside the accessors (never while calling out).
 	std::mutex settingsLock;
 	BMessage* settings;
 	// Not owned: the window deletes itself when it quits.
 	ptvWindow* mainWindow;
+	BMessenger mainWindowMessenger;
 };
 
 #endif

@@ -47,6 +47,9 @@ public:
 	void GoTo(entry_ref& ref);
 
 	ptvTreeItem* RowAt(int32 index) const;
+	// Removes and deletes every row. The window does this before it deletes its views: emptying a list
+	// while its container is being destroyed would call into the half-destroyed container.
+	void DeleteAllRows();
 	int32 CountRunningExpansions();
 
 	static int32 ExpandThread(void* message);

@@ -75,6 +75,15 @@ ptvStatusBarView::ptvStatusBarView(BView* content, BView* statusBar)
 }
 
 void
+ptvStatusBarView::AttachedToWindow()
+{
+	// A size given before the view was attached brought no FrameResized: lay out for the size we have.
+	BView::AttachedToWindow();
+	BRect bounds = Bounds();
+	FrameResized(bounds.Width(), bounds.Height());
+}
+
+void
 ptvStatusBarView::FrameResized(float width, float height)
 {
 	content->MoveTo(0, 0);

@@ -31,6 +31,7 @@ class ptvStatusBarView : public BView {
 public:
 	ptvStatusBarView(BView* content, BView* statusBar);
 
+	virtual void AttachedToWindow();
 	virtual void FrameResized(float width, float height);
 	virtual void MessageReceived(BMessage* message);
 

@@ -59,6 +59,7 @@ public:
 	virtual void MouseUp(BPoint where);
 	virtual void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage);
 	virtual void FrameResized(float width, float height);
+	virtual void AttachedToWindow();
 
 	BView* Container() const { return container; }
 
@@ -121,6 +122,7 @@ private:
 	void StrokeBand();
 	BWindow* PublishingWindow() const;
 	void ForgetEntry(ptvTumbnailItem* item);
+	void FreeEntries();
 
 	BList entries;
 	BList* selection;

@@ -2,7 +2,8 @@
 # Starts the real pictavo on its own X server in a private home full of real photos, waits for the thumbnail
 # grid, and checks the window title, the drawn thumbnails, the status text and the cache attributes. A second
 # start on the same folder must show every thumbnail from the cache: the photos' pixels are overwritten in
-# place (same size, same inode, attributes kept), so nothing could be decoded from them any more.
+# place (same size, same inode, same modification time, attributes kept), so nothing could be decoded from
+# them any more.
 set -euo pipefail
 program=$1
 count=6
@@ -12,7 +13,7 @@ apid=""
 cleanup() {
 	[ -n "$apid" ] && kill "$apid" 2>/dev/null || true
 	[ -n "$xpid" ] && kill "$xpid" 2>/dev/null || true
-	rm -rf "$work"
+	[ "${KEEP:-0}" = 1 ] && echo "kept $work" >&2 || rm -rf "$work"
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -78,7 +79,8 @@ start() {
 stop() {
 	local id
 	id=$(window_id)
-	xdotool key --window "$id" ctrl+q || true
+	xdotool windowactivate --sync "$id" 2>/dev/null || true
+	xdotool key --clearmodifiers ctrl+q || true
 	local deadline=$((SECONDS + 30))
 	while kill -0 "$apid" 2>/dev/null; do
 		[ $SECONDS -lt $deadline ] || fail "pictavo did not quit"
@@ -88,45 +90,64 @@ stop() {
 	apid=""
 }
 
+# check_window RUN: true when the window shows photos in its grid and, when tesseract can read it, the status
+# text counts them; the reason of a failure is left in $work/why.
 check_window() {
 	local run=$1 shot=$work/shot$run.png
-	local id geometry w h x y
+	local id w h x y
 	id=$(window_id)
+	[ -n "$id" ] || { echo "no window" >"$work/why"; return 1; }
 	eval "$(xdotool getwindowgeometry --shell "$id")"
 	w=$WIDTH; h=$HEIGHT; x=$X; y=$Y
+	import -window root "$shot" 2>/dev/null || { echo "no screenshot" >"$work/why"; return 1; }
 	# The right pane starts behind the splitter (250 pixels); the grid covers its upper part.
-	import -window root "$shot"
 	local grid="$((w - 270))x$((h - 60))+$((x + 265))+$((y + 30))"
 	local colour
 	colour=$(colourful_pixels "$shot" "$grid")
-	[ "$colour" -gt 2000 ] || fail "run $run: the grid shows no photos ($colour colourful pixels)"
+	if [ "$colour" -le 2000 ]; then
+		echo "the grid shows no photos ($colour colourful pixels)" >"$work/why"
+		return 1
+	fi
 	if command -v tesseract >/dev/null; then
 		# The status bar is the last 13 pixels of the window.
 		convert "$shot" -crop "$((w - 260))x14+$((x + 255))+$((y + h - 14))" +repage -resize 400% \
 			-colorspace Gray "$work/status$run.png"
 		local text
 		text=$(tesseract "$work/status$run.png" - --psm 7 2>/dev/null | tr -d '\f')
-		echo "run $run status text: $text"
-		[[ "$text" == *"$count images"* ]] || fail "run $run: status text is '$text', expected '$count images'"
+		echo "$text" >"$work/status$run.txt"
+		if [[ "$text" != *"$count images"* ]]; then
+			echo "the status text is '$text', not '$count images'" >"$work/why"
+			return 1
+		fi
 	fi
+	return 0
+}
+
+# expect_window RUN SECONDS: waits for check_window, failing with its reason.
+expect_window() {
+	local run=$1 deadline=$((SECONDS + $2))
+	until check_window "$run"; do
+		[ $SECONDS -lt $deadline ] || fail "run $run: $(cat "$work/why")"
+		sleep 0.5
+	done
+	echo "run $run: photos drawn, status text '$(cat "$work/status$run.txt" 2>/dev/null)'"
 }
 
 # First start: thumbnails are decoded and stored in the photos' attributes.
 start 1
 wait_for "the cache attributes" 120 cached
-sleep_until_drawn() { check_window 1 2>/dev/null; }
-wait_for "the grid with its thumbnails" 60 sleep_until_drawn
-check_window 1
+expect_window 1 60
 stop
 
 # Second start: the photos can no longer be decoded, so every thumbnail shown comes from the cache.
 for f in "$home"/photo_*.jpg; do
 	size=$(stat -c %s "$f")
+	modified=$(stat -c %y "$f")
 	dd if=/dev/zero of="$f" bs="$size" count=1 conv=notrunc status=none
+	# The cache also compares the modification time; the pixels changed behind its back.
+	touch -d "$modified" "$f"
 done
 start 2
-redrawn() { check_window 2 2>/dev/null; }
-wait_for "the cached thumbnails" 60 redrawn
-check_window 2
+expect_window 2 60
 stop
 echo "PASS"

@@ -44,7 +44,8 @@ protected:
 		return settings;
 	}
 
-	std::unique_ptr<ptvApplication> Start() { return std::make_unique<ptvApplication>(); }
+	// The store alone: the main window is the browser's subject.
+	std::unique_ptr<ptvApplication> Start() { return std::make_unique<ptvApplication>(false); }
 
 	TestHome fHome;
 };

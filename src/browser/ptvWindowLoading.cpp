@@ -271,6 +271,11 @@ ptvWindow::DirLooper(void* data)
 		delete node;
 	}
 	window->watchedNodes.MakeEmpty();
+	// The previous load watched its entries, and the folder shown now may be one of them (a sub-folder or
+	// ".."): stopping those watches ended the folder's own watch too, so it is made again.
+	node_ref folderNode;
+	if (directory.GetNodeRef(&folderNode) == B_OK)
+		watch_node(&folderNode, B_WATCH_DIRECTORY | B_WATCH_NAME, be_app_messenger);
 	window->Unlock();
 
 	// The entries are read a buffer at a time and published a buffer at a time: each batch is prepared

@@ -44,7 +44,10 @@ ShortenTo(const char* text, char* out, size_t outSize, int size, const BFont& fo
 	snprintf(buffer, sizeof(buffer) - 4, "%s", text);
 	char fitted[1024];
 	EnshortStringToFit(buffer, fitted, size, &font);
-	snprintf(out, outSize, "%s", fitted);
+	// The fitted text is no longer than the texts this is used for (sizes, dimensions: a few characters).
+	size_t length = std::min(strlen(fitted), outSize - 1);
+	memcpy(out, fitted, length);
+	out[length] = '\0';
 	*width = font.StringWidth(out);
 }
 
@@ -141,7 +144,8 @@ ptvTumbnailView::ptvTumbnailView(BRect frame)
 
 ptvTumbnailView::~ptvTumbnailView()
 {
-	CleanContents();
+	// Not CleanContents: the scroll view that holds us is already being destroyed.
+	FreeEntries();
 	delete selection;
 	for (BPopUpMenu* menu : popUpMenus)
 		delete menu;
@@ -371,7 +375,7 @@ ptvTumbnailView::RemovedTumbnail(int index)
 }
 
 void
-ptvTumbnailView::CleanContents()
+ptvTumbnailView::FreeEntries()
 {
 	for (int32 i = 0; i < entries.CountItems(); i++)
 		delete EntryAt(i);
@@ -380,6 +384,12 @@ ptvTumbnailView::CleanContents()
 	popUpEntry = NULL;
 	popUpIndex = -1;
 	lastClicked = NULL;
+}
+
+void
+ptvTumbnailView::CleanContents()
+{
+	FreeEntries();
 	UpdateScrollbars();
 	Invalidate();
 }
@@ -431,6 +441,14 @@ ptvTumbnailView::UpdateScrollbars()
 			data.bottom = dataHeight;
 	}
 	scrollView->SetDataRect(data, true);
+}
+
+void
+ptvTumbnailView::AttachedToWindow()
+{
+	BView::AttachedToWindow();
+	BRect bounds = Bounds();
+	FrameResized(bounds.Width(), bounds.Height());
 }
 
 void
@@ -604,14 +622,20 @@ ptvTumbnailView::MouseDown(BPoint where)
 	BWindow* window = Window();
 	if (window == NULL)
 		return;
-	if (!window->IsActive()) {
+	// A click into the window while another window was active only activates it. The display marks such a
+	// click; the window's own active flag may not have caught up with the click yet.
+	BMessage* current = window->CurrentMessage();
+	bool firstClick = false;
+	if (current != NULL)
+		current->FindBool("be:first_click", &firstClick);
+	if (firstClick) {
 		window->Activate();
 		return;
 	}
 	MakeFocus(true);
 	int32 buttons = 0;
 	int32 clicks = 0;
-	if (BMessage* current = window->CurrentMessage()) {
+	if (current != NULL) {
 		current->FindInt32("buttons", &buttons);
 		current->FindInt32("clicks", &clicks);
 	}
@@ -703,9 +727,15 @@ ptvTumbnailView::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMe
 		StrokeBand();
 	}
 	if (bandPending) {
-		BPoint point;
-		uint32 buttons = 0;
-		GetMouse(&point, &buttons, true);
+		// The buttons held now: those of this very move when it says, else the latest state.
+		int32 held = -1;
+		if (Window() != NULL && Window()->CurrentMessage() != NULL)
+			Window()->CurrentMessage()->FindInt32("buttons", &held);
+		uint32 buttons = static_cast<uint32>(held);
+		if (held < 0) {
+			BPoint point;
+			GetMouse(&point, &buttons, true);
+		}
 		if (ButtonHas(PTV_BEHAVIOUR_SELECT, buttons)) {
 			bandActive = true;
 			band = BRect(bandAnchor, bandAnchor);

@@ -160,7 +160,11 @@ ptvWindow::~ptvWindow()
 {
 	delete pluginManager;
 	pluginManager = NULL;
+	// The worker's interface has no virtual destructor by design; it is deleted as the class it is.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdelete-non-virtual-dtor"
 	delete bitmapWorker;
+#pragma GCC diagnostic pop
 
 	// No thread may outlive what it touches: the loading threads and the worker are stopped and waited for.
 	// They poll for the window's lock (held here) and give up once their run is stale.
@@ -191,6 +195,9 @@ ptvWindow::~ptvWindow()
 	delete savePanel;
 	// FIXME: delete the camera add-on manager (BDCPInterface) once it exists.
 
+	// Rows go before the views: a list emptied while its container is destroyed would call into it.
+	fileListView->CleanListContent();
+	treeView->DeleteAllRows();
 	// The pane that is not shown is not attached, so the window would not delete it.
 	if (showTumbnailView)
 		delete fileListView->Container();
@@ -674,10 +681,14 @@ ptvWindow::MessageReceived(BMessage* message)
 		case B_MOUSE_WHEEL_CHANGED: {
 			float dy = 0;
 			message->FindFloat("be:wheel_delta_y", &dy);
+			// The pointer where the wheel turned (window coordinates), else where it is now.
 			BPoint where;
-			uint32 buttons;
-			menuBar->GetMouse(&where, &buttons, false);
-			WheelChanged(dy, menuBar->ConvertToScreen(where));
+			if (message->FindPoint("be:window_where", &where) != B_OK) {
+				uint32 buttons;
+				menuBar->GetMouse(&where, &buttons, false);
+				where = menuBar->ConvertToParent(where);
+			}
+			WheelChanged(dy, ConvertToScreen(where));
 			break;
 		}
 		default:

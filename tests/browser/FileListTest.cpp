@@ -33,7 +33,8 @@ protected:
 
 	void TearDown() override
 	{
-		// The list is not in a window: its container (which holds it) is deleted directly.
+		// The list is not in a window: its container (which holds it) is deleted directly, rows first.
+		list->CleanListContent();
 		delete list->Container();
 	}
 

@@ -146,7 +146,15 @@ ptvTreeView::~ptvTreeView()
 		delete static_cast<thread_id*>(expandThreads->ItemAt(i));
 	delete expandThreads;
 
+	DeleteAllRows();
+}
+
+void
+ptvTreeView::DeleteAllRows()
+{
 	// The list deletes its columns but leaves the rows to us.
+	if (FullListCountItems() == 0)
+		return;
 	std::vector<CLVListItem*> rows;
 	for (int32 i = 0; i < FullListCountItems(); i++)
 		rows.push_back(FullListItemAt(i));

@@ -1,0 +1,260 @@
+// The thumbnail grid in the main window: its layout and hit test, what it draws, selection by clicks and by the
+// rubber band, the three pop-up menus and the double click.
+#include "BrowserHarness.h"
+
+#include <Bitmap.h>
+#include <InterfaceDefs.h>
+#include <PopUpMenu.h>
+
+using namespace browser_test;
+
+namespace {
+
+std::vector<entry_ref> sSelected;
+
+void
+RecordSelect(ptvWindow*, BEntry* entry)
+{
+	entry_ref ref;
+	entry->GetRef(&ref);
+	sSelected.push_back(ref);
+}
+
+class Grid : public Browser {
+protected:
+	// Six photos (and a file of another kind) in a window wide enough for exactly four columns of 100.
+	void SetUp() override
+	{
+		folder = PhotoFolder("photos", 6);
+		Copy("notes.txt", folder + "/notes.txt");
+		Start();
+		Open(folder);
+		ASSERT_TRUE(GridShows(6));
+		// The grid is made 500 pixels wide (width 499): four columns of 120 pixels.
+		Locked([&] { window->ResizeBy(499 - window->tumbnailView->Bounds().Width(), 100); });
+		ASSERT_TRUE(TestApp::WaitForIdle());
+		ASSERT_EQ(Read<float>([&] { return window->tumbnailView->Bounds().Width(); }), 499);
+		ASSERT_EQ(Read<int>([&] { return window->tumbnailView->Columns(); }), 4);
+	}
+
+	void Click(int index, uint32 buttons = B_PRIMARY_MOUSE_BUTTON, uint32 modifiers = 0)
+	{
+		TestApp::Click(window, CellCentre(index), buttons, 1, modifiers);
+		ASSERT_TRUE(TestApp::WaitForIdle());
+	}
+
+	std::string folder;
+};
+
+}	// namespace
+
+TEST_F(Grid, LayoutFollowsTheWidthAndTheCount)
+{
+	Locked([&] {
+		ptvTumbnailView* grid = window->tumbnailView;
+		struct Case {
+			float width;
+			int columns;
+		} cases[] = {{499, 4}, {479, 3}, {119, 0}, {120, 1}, {1000, 8}};
+		BRect bounds = grid->Bounds();
+		for (const Case& c : cases) {
+			grid->FrameResized(c.width, bounds.Height());
+			EXPECT_EQ(grid->Columns(), c.columns) << c.width;
+		}
+		grid->FrameResized(bounds.Width(), bounds.Height());
+		EXPECT_EQ(grid->CellRect(5), BRect(120, 152, 240, 314)) << "index 5 is row 1, column 1";
+	});
+}
+
+TEST_F(Grid, HitTestKnowsBoxesFromGapsAndEmptySpace)
+{
+	struct Case {
+		BPoint where;
+		int index;
+	} cases[] = {
+		{BPoint(5, 5), 0},
+		{BPoint(4, 50), -1},			// the gap left of the first box
+		{BPoint(115, 149), 0},			// the box's far corner
+		{BPoint(117, 50), -1},			// the gap between two boxes
+		{BPoint(125, 5), 1},
+		{BPoint(50, 150), -1},			// the gap between two rows
+		{BPoint(130, 160), 5},
+		{BPoint(250, 160), -1},			// after the last entry
+		{BPoint(485, 10), -1},			// right of the last column
+	};
+	Locked([&] {
+		for (const Case& c : cases)
+			EXPECT_EQ(window->tumbnailView->HitTest(c.where), c.index) << c.where.x << "," << c.where.y;
+	});
+}
+
+TEST_F(Grid, DrawsBevelledBoxesWithTheirThumbnails)
+{
+	std::unique_ptr<BBitmap> shot = TestApp::Capture(window);
+	ASSERT_NE(shot, nullptr);
+	auto at = [&](BPoint gridPoint) {
+		BPoint p = GridPoint(gridPoint);
+		return TestApp::PixelAt(shot.get(), static_cast<int32>(p.x), static_cast<int32>(p.y));
+	};
+	EXPECT_EQ(at(BPoint(5, 5)).red, 108) << "the box's dark edge";
+	EXPECT_EQ(at(BPoint(6, 6)).red, 255) << "the white highlight";
+	EXPECT_EQ(at(BPoint(114, 100)).red, 152) << "the shadow";
+	EXPECT_EQ(at(BPoint(2, 2)).red, 178) << "the view colour between boxes";
+	// photo_a (288 x 180) is 100 x 63 at this size, centred in the square at (10, 10).
+	int colourful = 0;
+	for (int y = 40; y < 80; y++) {
+		for (int x = 12; x < 108; x++) {
+			rgb_color c = at(BPoint(x, y));
+			if (std::max({c.red, c.green, c.blue}) - std::min({c.red, c.green, c.blue}) > 20)
+				colourful++;
+		}
+	}
+	EXPECT_GT(colourful, 500) << "the photo's pixels are drawn";
+}
+
+TEST_F(Grid, ClicksSelectAloneAddWithShiftAndRemoveWithCommand)
+{
+	Click(1);
+	EXPECT_EQ(SelectedIndexes(), std::vector<int>({1}));
+	Click(3);
+	EXPECT_EQ(SelectedIndexes(), std::vector<int>({3})) << "a plain click selects the thumbnail alone";
+	Click(0, B_PRIMARY_MOUSE_BUTTON, B_SHIFT_KEY);
+	EXPECT_EQ(SelectedIndexes(), std::vector<int>({0, 3}));
+	Click(5, B_PRIMARY_MOUSE_BUTTON, B_COMMAND_KEY);
+	EXPECT_EQ(SelectedIndexes(), std::vector<int>({0, 3})) << "command-click never adds";
+	Click(3, B_PRIMARY_MOUSE_BUTTON, B_COMMAND_KEY);
+	EXPECT_EQ(SelectedIndexes(), std::vector<int>({0}));
+	TestApp::Click(window, GridPoint(BPoint(117, 50)));
+	ASSERT_TRUE(TestApp::WaitForIdle());
+	EXPECT_TRUE(SelectedIndexes().empty()) << "a click in a gap is empty space and empties the selection";
+
+	// With another window active, a click only activates the main window.
+	Click(2);
+	BWindow* other = new BWindow(BRect(500, 300, 599, 399), "other", B_TITLED_WINDOW, 0);
+	other->Show();
+	ASSERT_TRUE(TestApp::WaitFor([&] { return TestApp::NativeActive(other); }));
+	TestApp::Click(window, CellCentre(4));
+	ASSERT_TRUE(TestApp::WaitForIdle());
+	EXPECT_EQ(SelectedIndexes(), std::vector<int>({2}));
+	EXPECT_TRUE(TestApp::WaitFor([&] { return TestApp::NativeActive(window); }));
+}
+
+TEST_F(Grid, TheRubberBandReplacesAddsOrRemovesWhatItTouches)
+{
+	// From the empty space below the last row up over the second row's first two boxes and the first row's.
+	BPoint below = GridPoint(BPoint(60, 330));
+	BPoint over = GridPoint(BPoint(200, 100));
+	Click(3);
+	TestApp::Drag(window, below, over);
+	ASSERT_TRUE(TestApp::WaitForIdle());
+	EXPECT_EQ(SelectedIndexes(), std::vector<int>({0, 1, 4, 5})) << "the band replaces the selection";
+	EXPECT_EQ(Read<BRect>([&] { return window->tumbnailView->RubberBand(); }), BRect(-1, -1, -1, -1));
+
+	TestApp::Drag(window, GridPoint(BPoint(470, 320)), GridPoint(BPoint(300, 100)), B_PRIMARY_MOUSE_BUTTON, 5,
+		B_SHIFT_KEY);
+	ASSERT_TRUE(TestApp::WaitForIdle());
+	EXPECT_EQ(SelectedIndexes(), std::vector<int>({0, 1, 2, 3, 4, 5})) << "with shift it adds";
+
+	TestApp::Drag(window, below, over, B_PRIMARY_MOUSE_BUTTON, 5, B_COMMAND_KEY);
+	ASSERT_TRUE(TestApp::WaitForIdle());
+	EXPECT_EQ(SelectedIndexes(), std::vector<int>({2, 3})) << "with command it removes";
+
+	// Pressing and releasing at one point selects nothing (the plain press emptied the selection).
+	TestApp::MouseDown(window, below);
+	TestApp::MouseMove(window, below, B_PRIMARY_MOUSE_BUTTON);
+	TestApp::MouseUp(window, below);
+	ASSERT_TRUE(TestApp::WaitForIdle());
+	EXPECT_TRUE(SelectedIndexes().empty());
+}
+
+TEST_F(Grid, RightClicksOpenTheMenuThatFitsAndPostTheChosenCommand)
+{
+	// One selected: the item menu, whose "Thumbnail Size" submenu posts 0x10013 with the size's index.
+	// While a menu is open the window's thread waits in it: no waiting for idle windows until it closes.
+	TestApp::Click(window, CellCentre(2), B_SECONDARY_MOUSE_BUTTON);
+	BWindow* menuWindow = MenuWindow();
+	ASSERT_NE(menuWindow, nullptr);
+	EXPECT_STREQ(MenuOf(menuWindow)->Name(), "ptvTumbnailView::PopUp");
+	TestApp::Key(menuWindow, B_ESCAPE);
+	ASSERT_TRUE(TestApp::WaitForIdle());
+	// Read once the menu is closed: the main window stays locked while its menu runs.
+	EXPECT_EQ(Read<int32>([&] { return window->tumbnailView->PopUpIndex(); }), 2);
+
+	// Three selected: the selection menu, even on a thumbnail outside the selection.
+	Click(0);
+	Click(1, B_PRIMARY_MOUSE_BUTTON, B_SHIFT_KEY);
+	Click(3, B_PRIMARY_MOUSE_BUTTON, B_SHIFT_KEY);
+	TestApp::Click(window, CellCentre(5), B_SECONDARY_MOUSE_BUTTON);
+	menuWindow = MenuWindow();
+	ASSERT_NE(menuWindow, nullptr);
+	EXPECT_STREQ(MenuOf(menuWindow)->Name(), "ptvTumbnailView::msPopUp");
+	TestApp::Key(menuWindow, B_ESCAPE);
+	ASSERT_TRUE(TestApp::WaitForIdle());
+	EXPECT_EQ(Read<int32>([&] { return window->tumbnailView->PopUpIndex(); }), 5);
+
+	// Empty space: the third menu; choosing "50 px" in its submenu sets the size to 50.
+	TestApp::Click(window, GridPoint(BPoint(300, 250)), B_SECONDARY_MOUSE_BUTTON);
+	menuWindow = MenuWindow();
+	ASSERT_NE(menuWindow, nullptr);
+	EXPECT_STREQ(MenuOf(menuWindow)->Name(), "ptvTumbnailView::nosPopUp");
+	BPoint sizes = ItemPoint(menuWindow, 2);
+	TestApp::MouseMove(menuWindow, sizes);
+	TestApp::Click(menuWindow, sizes);
+	BWindow* submenu = NULL;
+	ASSERT_TRUE(TestApp::WaitFor([&] {
+		for (int32 i = 0; i < be_app->CountWindows(); i++) {
+			BWindow* candidate = be_app->WindowAt(i);
+			if (candidate != menuWindow && (candidate->Flags() & B_KIT_POP_UP_WINDOW) != 0
+				&& !candidate->IsHidden()) {
+				submenu = candidate;
+				return true;
+			}
+		}
+		return false;
+	}));
+	BPoint fifty = ItemPoint(submenu, 1);
+	TestApp::MouseMove(submenu, fifty);
+	TestApp::Click(submenu, fifty);
+	ASSERT_TRUE(TestApp::WaitFor([&] { return Read<int>([&] { return window->tumbnailView->TumbnailSize(); }) == 50; }));
+	ASSERT_TRUE(GridShows(6));
+}
+
+TEST_F(Grid, ADoubleClickOpensTheImageAndASingleClickDoesNot)
+{
+	sSelected.clear();
+	Locked([&] { window->onSelect = RecordSelect; });
+	Click(1);
+	Click(0);
+	EXPECT_TRUE(sSelected.empty()) << "with the default behaviours a left click only selects";
+	TestApp::Click(window, CellCentre(1), B_PRIMARY_MOUSE_BUTTON, 2);
+	ASSERT_TRUE(TestApp::WaitForIdle());
+	ASSERT_EQ(sSelected.size(), 1u);
+	EXPECT_EQ(sSelected[0], Read<entry_ref>([&] { return window->tumbnailView->EntryAt(1)->ref; }));
+}
+
+TEST_F(Grid, ANameWiderThanTheThumbnailEndsInAnEllipsis)
+{
+	Copy("photo_a.jpg", folder + "/a_very_long_name_for_a_photo_of_autumn_leaves.jpg");
+	Copy("broken.jpg", folder + "/zz_broken.jpg");
+	ASSERT_TRUE(GridShows(8));
+	Locked([&] {
+		int index = -1;
+		for (int32 i = 0; i < window->tumbnailView->CountEntries(); i++) {
+			if (strncmp(window->tumbnailView->EntryAt(i)->name, "a_very", 6) == 0)
+				index = i;
+		}
+		ASSERT_GE(index, 0);
+		ptvTumbnailItem* item = window->tumbnailView->EntryAt(index);
+		std::string label = item->label;
+		EXPECT_EQ(label.substr(label.size() - 3), "...");
+		EXPECT_LE(window->tumbnailView->StringWidth(item->label), 100);
+		EXPECT_STREQ(item->dimensionText, "288x180");
+		for (int32 i = 0; i < window->tumbnailView->CountEntries(); i++) {
+			ptvTumbnailItem* other = window->tumbnailView->EntryAt(i);
+			if (strcmp(other->name, "zz_broken.jpg") == 0) {
+				EXPECT_EQ(other->bitmap, nullptr);
+				EXPECT_STREQ(other->dimensionText, "?x?");
+			}
+		}
+	});
+}

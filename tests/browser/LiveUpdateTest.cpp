@@ -1,0 +1,261 @@
+// Changes on disk reaching both views through the node monitor, fast folder switching, quitting while
+// thumbnails are made, and the folder tree's walk to a folder.
+#include "BrowserHarness.h"
+
+#include <Autolock.h>
+#include <Directory.h>
+#include <Node.h>
+#include <Path.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include <algorithm>
+#include <fstream>
+
+using namespace browser_test;
+
+namespace {
+
+class Live : public Browser {
+protected:
+	void StartIn(bool fileList)
+	{
+		WriteSettings([&](BMessage* settings) {
+			settings->ReplaceBool("ptvWindow::ShowFolderView", fileList);
+			settings->ReplaceBool("ptvWindow::ShowTumbnailView", !fileList);
+		});
+		folder = PhotoFolder("photos", 3);
+		home.MakeFolder("photos/sub");
+		home.MakeFolder("elsewhere");
+		Start();
+		Open(folder);
+		if (fileList)
+			ASSERT_TRUE(TestApp::WaitFor([&] { return ListCount() == 5; })) << "three photos, a folder and \"..\"";
+		else
+			ASSERT_TRUE(GridShows(3));
+	}
+
+	std::vector<std::string> Names(bool fileList) { return fileList ? ListNames() : GridNames(); }
+
+	bool NamesBecome(bool fileList, std::vector<std::string> expected)
+	{
+		std::sort(expected.begin(), expected.end());
+		return TestApp::WaitFor([&] {
+			std::vector<std::string> names = Names(fileList);
+			std::sort(names.begin(), names.end());
+			return names == expected;
+		});
+	}
+
+	std::string folder;
+};
+
+class LiveInBothViews : public Live, public ::testing::WithParamInterface<bool> {};
+
+}	// namespace
+
+TEST_P(LiveInBothViews, CreationsRenamesMovesAndRemovalsReachTheView)
+{
+	const bool list = GetParam();
+	StartIn(list);
+	std::vector<std::string> expected = {"p01.jpg", "p02.jpg", "p03.jpg"};
+	if (list) {
+		expected.push_back("sub");
+		expected.push_back("..");
+	}
+	ASSERT_TRUE(NamesBecome(list, expected));
+
+	// A photo copied into the shown folder is added; one copied into a sub-folder is not.
+	Copy("photo_b.jpg", folder + "/new.jpg");
+	Copy("photo_a.jpg", folder + "/sub/deeper.jpg");
+	expected.push_back("new.jpg");
+	ASSERT_TRUE(NamesBecome(list, expected));
+
+	// A new name in the same folder updates the entry in place.
+	ASSERT_EQ(rename((folder + "/p01.jpg").c_str(), (folder + "/renamed.jpg").c_str()), 0);
+	expected[0] = "renamed.jpg";
+	ASSERT_TRUE(NamesBecome(list, expected));
+	if (!list) {
+		EXPECT_TRUE(TestApp::WaitFor([&] {
+			return Read<bool>([&] {
+				for (int32 i = 0; i < window->tumbnailView->CountEntries(); i++) {
+					if (strcmp(window->tumbnailView->EntryAt(i)->label, "renamed.jpg") == 0)
+						return true;
+				}
+				return false;
+			});
+		})) << "the label follows the name";
+	}
+
+	// Moved out into a sub-folder or elsewhere: gone; moved in from elsewhere: added.
+	ASSERT_EQ(rename((folder + "/p02.jpg").c_str(), (folder + "/sub/p02.jpg").c_str()), 0);
+	Copy("photo_a.jpg", home / "elsewhere/visitor.jpg");
+	ASSERT_EQ(rename((home / "elsewhere/visitor.jpg").c_str(), (folder + "/visitor.jpg").c_str()), 0);
+	expected.erase(std::find(expected.begin(), expected.end(), "p02.jpg"));
+	expected.push_back("visitor.jpg");
+	ASSERT_TRUE(NamesBecome(list, expected));
+
+	// Deleted: it vanishes from the view but stays in folderImages until the next load.
+	int32 imagesBefore = Read<int32>([&] {
+		BAutolock locker(window->FolderImagesLock());
+		return window->folderImages->CountItems();
+	});
+	ASSERT_EQ(unlink((folder + "/p03.jpg").c_str()), 0);
+	expected.erase(std::find(expected.begin(), expected.end(), "p03.jpg"));
+	ASSERT_TRUE(NamesBecome(list, expected));
+	EXPECT_EQ(Read<int32>([&] {
+		BAutolock locker(window->FolderImagesLock());
+		return window->folderImages->CountItems();
+	}), imagesBefore);
+}
+
+// The grid reads the size again, the file list the modification time (its size stays as first read).
+TEST_P(LiveInBothViews, AStatChangeRefreshesTheEntry)
+{
+	const bool list = GetParam();
+	StartIn(list);
+	std::string path = folder + "/p01.jpg";
+	BNode node(path.c_str());
+	node_ref nref;
+	node.GetNodeRef(&nref);
+	{
+		// Grow the file past the next kilobyte.
+		std::ofstream out(path, std::ios::app | std::ios::binary);
+		out << std::string(4096, 'x');
+	}
+	struct utimbuf times;
+	times.actime = times.modtime = 1234567890;
+	ASSERT_EQ(utime(path.c_str(), &times), 0);
+	BEntry entry(path.c_str());
+	char expected[128];
+	Entry_StringSize(&entry, NULL, expected);
+	EXPECT_TRUE(TestApp::WaitFor([&] {
+		return Read<bool>([&] {
+			if (list) {
+				int index = window->fileListView->FindItemByNode(nref);
+				return index >= 0 && window->fileListView->RowAt(index)->modificationTime == 1234567890;
+			}
+			int index = window->tumbnailView->FindTumbnailByNode(nref);
+			return index >= 0 && strcmp(window->tumbnailView->EntryAt(index)->sizeText, expected) == 0;
+		});
+	})) << expected;
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, LiveInBothViews, ::testing::Values(false, true),
+	[](const ::testing::TestParamInfo<bool>& info) { return info.param ? "FileList" : "Grid"; });
+
+TEST_F(Live, SwitchingFoldersQuicklyLeavesOnlyTheLastFoldersEntries)
+{
+	std::string a = PhotoFolder("a", 12);
+	std::string b = PhotoFolder("b", 3);
+	for (const char* name : {"b1.jpg", "b2.jpg"})
+		Copy("small.png", b + "/" + name);
+	Start();
+	for (int round = 0; round < 5; round++) {
+		Open(a);
+		Open(b);
+	}
+	ASSERT_TRUE(GridShows(5));
+	ASSERT_TRUE(TestApp::WaitForIdle());
+	std::vector<std::string> names = GridNames();
+	std::sort(names.begin(), names.end());
+	EXPECT_EQ(names, (std::vector<std::string>{"b1.jpg", "b2.jpg", "p01.jpg", "p02.jpg", "p03.jpg"}));
+	Locked([&] {
+		BAutolock locker(window->FolderImagesLock());
+		EXPECT_EQ(window->folderImages->CountItems(), 5);
+		for (int32 i = 0; i < window->folderImages->CountItems(); i++) {
+			entry_ref* ref = static_cast<entry_ref*>(window->folderImages->ItemAt(i));
+			BEntry entry(ref);
+			BPath path;
+			entry.GetPath(&path);
+			EXPECT_EQ(std::string(path.Path()).rfind(b, 0), 0u) << path.Path();
+		}
+	});
+}
+
+TEST_F(Live, QuittingWhileThumbnailsAreMadeEndsCleanly)
+{
+	// Large enough photos that the worker is still busy when the application quits.
+	std::string folder = home.MakeFolder("many");
+	std::string large;
+	for (auto& entry : fs::recursive_directory_iterator("/usr/share/wallpapers")) {
+		std::string path = entry.path().string();
+		if (path.find("5120x2880.jpg") != std::string::npos) {
+			large = path;
+			break;
+		}
+	}
+	for (int i = 0; i < 30; i++)
+		fs::copy_file(large.empty() ? kData + "photo_a.jpg" : large, folder + "/big" + std::to_string(i) + ".jpg");
+	Start();
+	Open(folder);
+	ASSERT_TRUE(TestApp::WaitFor([&] { return GridCount() >= 1; }));
+	EXPECT_LT(GridCount(), 30);
+	Stop();	// quits the application and waits for it; the worker must end without touching the grid
+}
+
+TEST_F(Live, GoToWalksTheTreeDownAndSelectsTheFolder)
+{
+	std::string deep = home.MakeFolder("one/two/three");
+	Copy("photo_a.jpg", deep + "/inside.jpg");
+	Start();
+	Locked([&] {
+		entry_ref ref;
+		get_ref_for_path(deep.c_str(), &ref);
+		window->treeView->GoTo(ref);
+		ptvTreeItem* row = window->treeView->RowAt(window->treeView->CurrentSelection(0));
+		ASSERT_NE(row, nullptr);
+		EXPECT_STREQ(row->name.String(), "three");
+		EXPECT_TRUE(row->childrenRead);
+	});
+	// The tree's selection opens the folder.
+	ASSERT_TRUE(TestApp::WaitFor([&] {
+		return Read<std::string>([&] { return std::string(window->Title()); }) == "Pictavo - " + deep;
+	}));
+	ASSERT_TRUE(GridShows(1));
+
+	// A file: the walk ends at its folder and the selection stays.
+	Locked([&] {
+		int32 before = window->treeView->CurrentSelection(0);
+		entry_ref ref;
+		get_ref_for_path((home / "one/two").c_str(), &ref);
+		window->treeView->GoTo(ref);
+		entry_ref file;
+		get_ref_for_path((deep + "/inside.jpg").c_str(), &file);
+		int32 folderRow = window->treeView->CurrentSelection(0);
+		window->treeView->GoTo(file);
+		EXPECT_EQ(window->treeView->CurrentSelection(0), folderRow);
+		EXPECT_NE(folderRow, before);
+	});
+}
+
+TEST_F(Live, ARefsMessageWithThreeFoldersOpensTheFirst)
+{
+	std::string first = PhotoFolder("first", 2);
+	std::string second = PhotoFolder("second", 3);
+	Start();
+	BMessage refs(B_REFS_RECEIVED);
+	for (const std::string& path : {first, second, home.Path()}) {
+		entry_ref ref;
+		get_ref_for_path(path.c_str(), &ref);
+		refs.AddRef("refs", &ref);
+	}
+	be_app->PostMessage(&refs);
+	ASSERT_TRUE(TestApp::WaitFor([&] {
+		return Read<std::string>([&] { return std::string(window->Title()); }) == "Pictavo - " + first;
+	}));
+	ASSERT_TRUE(GridShows(2));
+
+	// A drop on the application takes the same road.
+	BMessage drop(B_SIMPLE_DATA);
+	entry_ref ref;
+	get_ref_for_path(second.c_str(), &ref);
+	drop.AddRef("refs", &ref);
+	be_app->PostMessage(&drop);
+	ASSERT_TRUE(TestApp::WaitFor([&] {
+		return Read<std::string>([&] { return std::string(window->Title()); }) == "Pictavo - " + second;
+	}));
+	ASSERT_TRUE(GridShows(3));
+}
