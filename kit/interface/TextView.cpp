@@ -70,6 +70,10 @@ void BTextView::_Init(BRect textRect)
 	fTabWidth = 28;
 	fAlignment = B_ALIGN_LEFT;
 	fTextColor = kText;
+	fDoesUndo = true;
+	fUndoValid = false;
+	fLastEditTyping = false;
+	fUndoStart = fUndoEnd = 0;
 	SetViewColor(kField);
 	SetLowColor(kField);
 	_Layout();
@@ -356,6 +360,9 @@ void BTextView::SetText(const char* text, const text_run_array* runs)
 
 void BTextView::SetText(const char* text, int32 length, const text_run_array* runs)
 {
+	// A text set by the program starts afresh: there is nothing of the user's to undo.
+	fUndoValid = false;
+	fLastEditTyping = false;
 	fSelStart = fSelEnd = fAnchor = 0;
 	DeleteText(0, TextLength());
 	if (text != NULL && length > 0)
@@ -446,8 +453,54 @@ void BTextView::GoToLine(int32 lineNumber)
 void BTextView::Cut(BClipboard* clipboard)
 {
 	Copy(clipboard);
-	if (fEditable)
+	if (fEditable && fSelStart < fSelEnd) {
+		_RememberForUndo(kEditOther);
 		Delete();
+	}
+}
+
+void BTextView::_RememberForUndo(EditKind kind)
+{
+	if (!fDoesUndo)
+		return;
+	bool typing = kind == kEditTyping;
+	if (!(typing && fLastEditTyping && fUndoValid)) {
+		fUndoText = fText;
+		fUndoStart = fSelStart;
+		fUndoEnd = fSelEnd;
+		fUndoValid = true;
+	}
+	fLastEditTyping = typing;
+}
+
+void BTextView::Undo(BClipboard* clipboard)
+{
+	if (!fDoesUndo || !fUndoValid || !fEditable)
+		return;
+	std::string restore = fUndoText;
+	int32 start = fUndoStart, end = fUndoEnd;
+	fUndoText = fText;
+	fUndoStart = fSelStart;
+	fUndoEnd = fSelEnd;
+	fLastEditTyping = false;
+	// Through the hooks, so that those who watch every change (a text control) hear of it.
+	DeleteText(0, TextLength());
+	InsertText(restore.c_str(), static_cast<int32>(restore.size()), 0, NULL);
+	Select(start, end);
+	fAnchor = start;
+	ScrollToSelection();
+}
+
+void BTextView::SetDoesUndo(bool undo)
+{
+	fDoesUndo = undo;
+	if (!undo)
+		fUndoValid = false;
+}
+
+bool BTextView::DoesUndo() const
+{
+	return fDoesUndo;
 }
 
 void BTextView::Copy(BClipboard* clipboard)
@@ -467,7 +520,7 @@ void BTextView::Paste(BClipboard* clipboard)
 		if (newline != std::string::npos)
 			text.resize(newline);
 	}
-	_TypeText(text.c_str(), static_cast<int32>(text.size()));
+	_TypeText(text.c_str(), static_cast<int32>(text.size()), kEditOther);
 }
 
 void BTextView::Clear()
@@ -481,10 +534,15 @@ bool BTextView::AcceptsPaste(BClipboard* clipboard)
 	return fEditable;
 }
 
-void BTextView::_TypeText(const char* text, int32 length)
+void BTextView::_TypeText(const char* text, int32 length, EditKind kind)
 {
 	if (!fEditable || length <= 0)
 		return;
+	// Typing groups with the typing before it; typing over a selection starts a group that goes on.
+	bool replacing = fSelStart != fSelEnd;
+	_RememberForUndo(replacing || kind != kEditTyping ? kEditOther : kEditTyping);
+	if (replacing && kind == kEditTyping)
+		fLastEditTyping = true;
 	int32 at = fSelStart;
 	_Replace(fSelStart, fSelEnd, NULL, 0);
 	fSelStart = fSelEnd = fAnchor = at;
@@ -874,6 +932,9 @@ void BTextView::KeyDown(const char* bytes, int32 numBytes)
 			case 'v':
 				Paste(NULL);
 				return;
+			case 'z':
+				Undo(NULL);
+				return;
 			default:
 				BView::KeyDown(bytes, numBytes);
 				return;
@@ -884,6 +945,8 @@ void BTextView::KeyDown(const char* bytes, int32 numBytes)
 		case B_BACKSPACE:
 			if (!fEditable)
 				break;
+			if (fSelStart < fSelEnd || fSelStart > 0)
+				_RememberForUndo(kEditOther);
 			if (fSelStart < fSelEnd)
 				DeleteText(fSelStart, fSelEnd);
 			else if (fSelStart > 0)
@@ -895,6 +958,8 @@ void BTextView::KeyDown(const char* bytes, int32 numBytes)
 		case B_DELETE:
 			if (!fEditable)
 				break;
+			if (fSelStart < fSelEnd || fSelEnd < TextLength())
+				_RememberForUndo(kEditOther);
 			if (fSelStart < fSelEnd)
 				DeleteText(fSelStart, fSelEnd);
 			else if (fSelEnd < TextLength())
@@ -1069,6 +1134,9 @@ void BTextView::MessageReceived(BMessage* message)
 			break;
 		case B_PASTE:
 			Paste(NULL);
+			break;
+		case B_UNDO:
+			Undo(NULL);
 			break;
 		case B_SELECT_ALL:
 			if (fSelectable)

@@ -106,6 +106,10 @@ public:
 	alignment Alignment() const;
 	void SetAutoindent(bool state);
 	bool DoesAutoindent() const;
+	// One level of undo for the user's edits (Ctrl-Z, B_UNDO); undoing again redoes.
+	void SetDoesUndo(bool undo);
+	bool DoesUndo() const;
+	void Undo(BClipboard* clipboard);
 
 	virtual void GetPreferredSize(float* width, float* height);
 
@@ -119,6 +123,8 @@ protected:
 	bool _IsSingleLine() const { return fSingleLine; }
 
 private:
+	enum EditKind { kEditTyping, kEditOther };
+
 	struct Line {
 		int32 start;  // first byte
 		int32 end;    // one past the last byte shown (a line feed is not shown)
@@ -130,7 +136,7 @@ private:
 	void _Layout();
 	void _UpdateScrollBars();
 	void _Replace(int32 from, int32 to, const char* text, int32 length);
-	void _TypeText(const char* text, int32 length);
+	void _TypeText(const char* text, int32 length, EditKind kind = kEditTyping);
 	void _MoveCaret(int32 offset, bool extend);
 	int32 _PreviousChar(int32 offset) const;
 	int32 _NextChar(int32 offset) const;
@@ -141,6 +147,8 @@ private:
 	int32 _OffsetInLine(const Line& line, float x) const;
 	void _InvalidateSelection();
 	uint32 _Modifiers() const;
+	// Remembers the text before a user edit; consecutive typing counts as one edit.
+	void _RememberForUndo(EditKind kind);
 
 	std::string fText;
 	std::vector<Line> fLines;
@@ -163,6 +171,12 @@ private:
 	alignment fAlignment;
 	rgb_color fTextColor;
 	std::set<uint32> fDisallowed;
+	bool fDoesUndo;
+	bool fUndoValid;
+	bool fLastEditTyping;
+	std::string fUndoText;
+	int32 fUndoStart;
+	int32 fUndoEnd;
 };
 
 #endif

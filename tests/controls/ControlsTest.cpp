@@ -190,6 +190,16 @@ TEST_F(ControlsTest, TextControlEditsWithCaretSelectionAndClipboard)
 	fWindow->Lock();
 	EXPECT_STREQ("abcxabZ", control->Text());
 	fWindow->Unlock();
+
+	// Undo takes back the last edit (typing over the selection), and undoing again redoes it.
+	Key(fWindow, "z", B_COMMAND_KEY);
+	fWindow->Lock();
+	EXPECT_STREQ("abcxabcx", control->Text());
+	fWindow->Unlock();
+	Key(fWindow, "z", B_COMMAND_KEY);
+	fWindow->Lock();
+	EXPECT_STREQ("abcxabZ", control->Text());
+	fWindow->Unlock();
 }
 
 TEST_F(ControlsTest, TextViewWrapsInItsTextRectAndScrollsWithItsBar)
