@@ -1,0 +1,168 @@
+// The grid's file commands, from the pop-up menu as the user chooses them: copy onto an existing file, move
+// within and across a folder, and move to the freedesktop trash after the question.
+#include "BrowserHarness.h"
+
+#include <Alert.h>
+#include <Button.h>
+#include <FilePanel.h>
+#include <FindDirectory.h>
+#include <Path.h>
+
+#include <sys/stat.h>
+
+using namespace browser_test;
+
+namespace {
+
+class FileCommands : public Browser {
+protected:
+	void SetUp() override
+	{
+		folder = PhotoFolder("photos", 3);
+		target = home.MakeFolder("target");
+		Start();
+		Open(folder);
+		ASSERT_TRUE(GridShows(3));
+	}
+
+	// Opens the item menu on a thumbnail and chooses the item at position.
+	void Choose(int index, int32 position)
+	{
+		// After a panel or an alert, the first click would only bring the window back to the front.
+		Locked([&] { window->Activate(); });
+		ASSERT_TRUE(TestApp::WaitFor([&] { return TestApp::NativeActive(window); }));
+		ASSERT_TRUE(TestApp::WaitForIdle());
+		TestApp::Click(window, CellCentre(index), B_SECONDARY_MOUSE_BUTTON);
+		BWindow* menuWindow = MenuWindow();
+		ASSERT_NE(menuWindow, nullptr);
+		BPoint item = ItemPoint(menuWindow, position);
+		TestApp::MouseMove(menuWindow, item);
+		TestApp::Click(menuWindow, item);
+	}
+
+	std::string PathOf(int index)
+	{
+		return Read<std::string>([&] {
+			BEntry entry(&window->tumbnailView->EntryAt(index)->ref);
+			BPath path;
+			entry.GetPath(&path);
+			return std::string(path.Path());
+		});
+	}
+
+	// What the save panel sends when the user picks a folder and a name.
+	// The panel itself is then closed, as the panel does after a save.
+	void AnswerSavePanel(const std::string& directory, const char* name)
+	{
+		BWindow* panel = NULL;
+		ASSERT_TRUE(TestApp::WaitFor([&] {
+			for (int32 i = 0; i < be_app->CountWindows(); i++) {
+				BWindow* candidate = be_app->WindowAt(i);
+				if (candidate != window && !candidate->IsHidden() && (candidate->Flags() & B_KIT_POP_UP_WINDOW) == 0) {
+					panel = candidate;
+					return true;
+				}
+			}
+			return false;
+		})) << "the save panel is shown";
+		BMessage save(B_SAVE_REQUESTED);
+		entry_ref ref;
+		get_ref_for_path(directory.c_str(), &ref);
+		save.AddRef("directory", &ref);
+		save.AddString("name", name);
+		window->PostMessage(&save);
+		ASSERT_TRUE(TestApp::WaitForIdle());
+		TestApp::CloseBox(panel);
+		ASSERT_TRUE(TestApp::WaitFor([&] {
+			for (int32 i = 0; i < be_app->CountWindows(); i++) {
+				if (be_app->WindowAt(i) != window && !be_app->WindowAt(i)->IsHidden())
+					return false;
+			}
+			return true;
+		})) << "the panel closed";
+	}
+
+	std::string folder;
+	std::string target;
+};
+
+const int32 kMoveToTrash = 5;
+const int32 kMoveTo = 6;
+const int32 kCopyTo = 7;
+
+}	// namespace
+
+TEST_F(FileCommands, CopyOntoALargerFileLeavesExactlyTheCopiedBytes)
+{
+	std::string source = PathOf(0);
+	std::string existing = target + "/copy.jpg";
+	home.WriteFile("target/copy.jpg", std::string(200000, 'x'));
+	Choose(0, kCopyTo);
+	AnswerSavePanel(target, "copy.jpg");
+	ASSERT_TRUE(TestApp::WaitFor([&] { return fs::file_size(existing) != 200000; }));
+	EXPECT_EQ(TestHome::ReadFile(existing), TestHome::ReadFile(source));
+	EXPECT_TRUE(fs::exists(source)) << "a copy keeps the source";
+	for (auto& entry : fs::directory_iterator(target))
+		EXPECT_EQ(entry.path().filename(), "copy.jpg") << "no temporary file is left";
+}
+
+TEST_F(FileCommands, MoveRenamesAndTheGridLearnsOfItThroughTheNodeMonitor)
+{
+	std::string source = PathOf(1);
+	std::string content = TestHome::ReadFile(source);
+	Choose(1, kMoveTo);
+	AnswerSavePanel(target, "moved.jpg");
+	ASSERT_TRUE(TestApp::WaitFor([&] { return fs::exists(target + "/moved.jpg"); }));
+	EXPECT_FALSE(fs::exists(source));
+	EXPECT_EQ(TestHome::ReadFile(target + "/moved.jpg"), content);
+	// A removal leaves the status text's count as it was.
+	EXPECT_TRUE(TestApp::WaitFor([&] { return GridCount() == 2; }));
+
+	// Onto itself: nothing is lost.
+	std::string stays = PathOf(0);
+	Choose(0, kMoveTo);
+	AnswerSavePanel(folder, fs::path(stays).filename().c_str());
+	EXPECT_TRUE(fs::exists(stays));
+	ASSERT_TRUE(TestApp::WaitForIdle());
+	EXPECT_EQ(GridCount(), 2);
+}
+
+TEST_F(FileCommands, TrashAsksFirstAndNeverReplacesWhatTheTrashHolds)
+{
+	std::string source = PathOf(0);
+	std::string name = fs::path(source).filename();
+	BPath trash;
+	ASSERT_EQ(find_directory(B_TRASH_DIRECTORY, &trash, true), B_OK);
+	std::string earlier = home.WriteFile(std::string(trash.Path()).substr(home.Path().size() + 1) + "/files/" + name,
+		"an earlier file of the same name");
+
+	for (int answer : {1, 0}) {
+		Choose(0, kMoveToTrash);
+		BAlert* alert = NULL;
+		ASSERT_TRUE(TestApp::WaitFor([&] {
+			for (int32 i = 0; i < be_app->CountWindows(); i++) {
+				if ((alert = dynamic_cast<BAlert*>(be_app->WindowAt(i))) != NULL && !alert->IsHidden())
+					return true;
+			}
+			return false;
+		}));
+		alert->Lock();
+		BButton* button = alert->ButtonAt(answer);
+		BPoint centre = alert->ConvertFromScreen(button->ConvertToScreen(
+			BPoint(button->Bounds().Width() / 2, button->Bounds().Height() / 2)));
+		alert->Unlock();
+		TestApp::Click(alert, centre);
+		ASSERT_TRUE(TestApp::WaitFor([&] { return be_app->CountWindows() == 1; }));
+		ASSERT_TRUE(TestApp::WaitForIdle());
+		if (answer == 1)
+			EXPECT_TRUE(fs::exists(source)) << "\"No\" keeps the file";
+	}
+	ASSERT_TRUE(TestApp::WaitFor([&] { return !fs::exists(source); }));
+	EXPECT_TRUE(TestApp::WaitFor([&] { return GridCount() == 2; }));
+	EXPECT_EQ(TestHome::ReadFile(earlier), "an earlier file of the same name");
+	int trashed = 0;
+	for (auto& entry : fs::directory_iterator(std::string(trash.Path()) + "/files"))
+		trashed += TestHome::ReadFile(entry.path()) == TestHome::ReadFile(kData + "photo_a.jpg")
+			|| TestHome::ReadFile(entry.path()) == TestHome::ReadFile(kData + "photo_b.jpg");
+	EXPECT_EQ(trashed, 1);
+}
