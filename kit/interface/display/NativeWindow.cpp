@@ -154,8 +154,37 @@ void NativeWindow::PresentRegion(const QRegion& requested)
 
 void NativeWindow::exposeEvent(QExposeEvent* event)
 {
-	if (isExposed())
+	if (isExposed()) {
 		PresentRegion(QRegion(QRect(QPoint(0, 0), geometry().size())));
+		// A grab needs a window the server shows, so it waits for the first expose.
+		if (fSpec.popup && !fGrabbing)
+			_GrabInput();
+	}
+}
+
+void NativeWindow::_GrabInput()
+{
+	fGrabbing = setMouseGrabEnabled(true);
+	setKeyboardGrabEnabled(true);
+}
+
+void NativeWindow::hideEvent(QHideEvent* event)
+{
+	if (fGrabbing) {
+		setMouseGrabEnabled(false);
+		setKeyboardGrabEnabled(false);
+		fGrabbing = false;
+		// A submenu closing hands the grab back to the pop-up still shown under it.
+		QWindowList windows = QGuiApplication::topLevelWindows();
+		for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+			NativeWindow* other = dynamic_cast<NativeWindow*>(*it);
+			if (other != nullptr && other != this && other->isVisible() && other->fSpec.popup && other->isExposed()) {
+				other->_GrabInput();
+				break;
+			}
+		}
+	}
+	QWindow::hideEvent(event);
 }
 
 bool NativeWindow::event(QEvent* event)

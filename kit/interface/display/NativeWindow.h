@@ -23,6 +23,7 @@ public:
 protected:
 	bool event(QEvent* event) override;
 	void exposeEvent(QExposeEvent* event) override;
+	void hideEvent(QHideEvent* event) override;
 
 private:
 	void _Post(BMessage* message);
@@ -30,10 +31,14 @@ private:
 	void _KeyEvent(QEvent* event);
 	void _WheelEvent(QEvent* event);
 	void _DragEvent(QEvent* event);
+	// A shown pop-up takes the pointer and the keyboard, so that a click elsewhere (or Escape) reaches it.
+	void _GrabInput();
+
 
 	WindowLinkRef fLink;
 	NativeWindowSpec fSpec;
 	QBackingStore fStore;
+	bool fGrabbing = false;
 };
 
 #endif
