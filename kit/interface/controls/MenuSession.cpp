@@ -153,12 +153,21 @@ void MenuSession::_CloseAboveLocked(int32 level)
 bool MenuSession::Choose(BMenuItem* item)
 {
 	bool deliver;
+	BMessenger opener;
 	{
 		std::unique_lock<std::mutex> lock(fLock);
 		if (fFinished)
 			return false;
 		deliver = fDeliver;
+		opener = fOpener;
 		_FinishLocked(item);
+	}
+	// The opener hears that the menus are over before the item's message arrives, as it would if the menus
+	// had run on its own thread: its bar no longer shows the title open while the command runs.
+	if (opener.IsValid()) {
+		BMessage ended(kMsgMenuEnded);
+		ended.AddPointer("menu", fRoot);
+		opener.SendMessage(&ended);
 	}
 	// Still on the thread of item's window, which detaches its menu only after this message is handled.
 	if (item != NULL && item->Menu() != NULL)
