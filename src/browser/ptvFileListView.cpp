@@ -21,6 +21,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -215,7 +216,9 @@ ptvFileListView::ptvFileListView()
 
 	columns[0] = new CLVColumn(NULL, 30, 0xE, 20);
 	columns[1] = new CLVColumn(ptv_text(17, "Name"), 200, 0xC01, 100);
-	columns[2] = new CLVColumn(ptv_text(18, "Size"), 70, 0xC01, 50);
+	// 70 pixels held the longest size text in the platform's font; here it is made wide enough for it.
+	float sizeWidth = std::max(70.0f, ceilf(be_plain_font->StringWidth("1024.00 KB")) + 16);
+	columns[2] = new CLVColumn(ptv_text(18, "Size"), sizeWidth, 0xC01, 50);
 	columns[3] = new CLVColumn(ptv_text(19, "Modified"), 200, 0xC01, 50);
 	columns[4] = new CLVColumn(ptv_text(20, "Created"), 200, 0xC01, 50);
 	for (CLVColumn* column : columns)
