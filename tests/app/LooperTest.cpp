@@ -89,6 +89,7 @@ public:
 			case 'late': {
 				// Keep the message and answer it from another message.
 				fKept = DetachCurrentMessage();
+				fKeeping = true;
 				break;
 			}
 			case 'answ':
@@ -96,6 +97,7 @@ public:
 					fKept->SendReply('kept');
 					delete fKept;
 					fKept = nullptr;
+					fKeeping = false;
 				}
 				break;
 			case 'ignr':
@@ -108,6 +110,7 @@ public:
 	bool QuitRequested() override { return fAllowQuit; }
 
 	std::atomic<bool> fAllowQuit{true};
+	std::atomic<bool> fKeeping{false};
 
 private:
 	Recorder* fRecorder;
@@ -322,27 +325,30 @@ TEST(Looper, WaitersForALockOfADyingLooperFailInsteadOfHanging)
 	// The looper quits from inside a handler while another thread waits for its lock.
 	class Holder : public BLooper {
 	public:
-		Holder() : BLooper("holder") {}
+		Holder(std::atomic<bool>* holding) : BLooper("holder"), fHolding(holding) {}
 		void MessageReceived(BMessage* message) override
 		{
 			if (message->what != 'hold')
 				return;
+			*fHolding = true;
 			bigtime_t end = system_time() + kDeadline;
 			while (CountLockRequests() < 2 && system_time() < end)
 				snooze(100);
 			Quit();
 		}
+		std::atomic<bool>* fHolding;
 	};
-	Holder* looper = new Holder;
+	std::atomic<bool> holding{false};
+	Holder* looper = new Holder(&holding);
 	looper->Run();
 	BMessenger messenger(looper);
+	ASSERT_EQ(messenger.SendMessage('hold'), B_OK);
 	std::atomic<int> result{1};
 	std::thread waiter([&] {
-		BLooper::Private::WaitForAllIdle(kDeadline);
-		messenger.SendMessage('hold');
-		// Wait until the handler runs, then ask for the lock it holds.
-		while (messenger.IsValid() && BLooper::Private::WaitForAllIdle(1000))
-			;
+		// Ask for the lock only once the handler holds it.
+		bigtime_t end = system_time() + kDeadline;
+		while (!holding && system_time() < end)
+			snooze(100);
 		result = messenger.LockTargetWithTimeout(kDeadline);
 	});
 	waiter.join();
@@ -375,11 +381,12 @@ TEST(Messenger, SynchronousRepliesTimeoutsAndNoReply)
 	messenger.SendMessage('answ');
 
 	// Kept and answered later: the sender waits for it.
+	ASSERT_TRUE(WaitUntil([&] { return !looper->fKeeping.load(); }));
 	std::thread answerer([&] {
-		BLooper::Private::WaitForAllIdle(kDeadline);
+		WaitUntil([&] { return looper->fKeeping.load(); });
 		messenger.SendMessage('answ');
 	});
-	ASSERT_EQ(messenger.SendMessage(&late, &reply), B_OK);
+	ASSERT_EQ(messenger.SendMessage(&late, &reply, B_INFINITE_TIMEOUT, kDeadline), B_OK);
 	EXPECT_EQ(reply.what, 'kept');
 	answerer.join();
 
