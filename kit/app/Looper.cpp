@@ -392,15 +392,8 @@ int32 BLooper::Private::Loop(BLooper* looper)
 	}
 	NotifyIdle();
 	if (data->deleteOnQuit) {
-		// Unreachable before the subclass destructors run: messengers fail from here on.
-		AppRegistry& registry = the_app_registry();
-		{
-			std::lock_guard<std::mutex> guard(registry.mutex);
-			registry.loopers.erase(looper->_Token());
-			registry.looperOrder.erase(std::remove(registry.looperOrder.begin(), registry.looperOrder.end(),
-				looper), registry.looperOrder.end());
-			registry.byThread.erase(data->thread);
-		}
+		// Messengers stay valid until ~BLooper: once one fails, the subclass destructors (a window leaving
+		// the window registry, say) have all run.
 		delete looper;
 	} else {
 		AppRegistry& registry = the_app_registry();

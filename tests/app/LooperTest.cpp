@@ -293,8 +293,9 @@ TEST(Looper, QuitRequestedDecidesAndQuitDeletesFromAnyThread)
 	looper->fAllowQuit = true;
 	ASSERT_EQ(messenger.SendMessage(B_QUIT_REQUESTED, &reply), B_OK);
 	EXPECT_TRUE(reply.GetBool("result", false));
-	EXPECT_TRUE(WaitUntil([&] { return deleted.load(); }));
-	EXPECT_FALSE(messenger.IsValid());
+	// Once the messenger fails, the whole looper is gone, its subclass's destructor included.
+	EXPECT_TRUE(WaitUntil([&] { return !messenger.IsValid(); }));
+	EXPECT_TRUE(deleted);
 	EXPECT_EQ(messenger.SendMessage(&message), B_BAD_PORT_ID);
 	EXPECT_EQ(messenger.SendMessage(&message, &reply), B_BAD_PORT_ID);
 	EXPECT_FALSE(messenger.LockTarget());
