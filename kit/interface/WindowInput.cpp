@@ -230,6 +230,39 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 {
 	Data* data = fData;
 	BView* targetView = dynamic_cast<BView*>(handler);
+	// Input goes to the views (the focus view, the view under the pointer), which see it marked as delivered;
+	// when a view passes such a message on to its window, it goes to the window's MessageReceived.
+	bool delivered = false;
+	message->FindBool("be:delivered", &delivered);
+	if (handler == this && delivered) {
+		switch (message->what) {
+			case B_MOUSE_DOWN:
+			case B_MOUSE_UP:
+			case B_MOUSE_MOVED:
+			case B_MOUSE_WHEEL_CHANGED:
+			case B_KEY_DOWN:
+			case B_KEY_UP:
+			case B_MODIFIERS_CHANGED:
+				BLooper::DispatchMessage(message, handler);
+				return;
+			default:
+				break;
+		}
+	}
+	switch (message->what) {
+		case B_MOUSE_DOWN:
+		case B_MOUSE_UP:
+		case B_MOUSE_MOVED:
+		case B_MOUSE_WHEEL_CHANGED:
+		case B_KEY_DOWN:
+		case B_KEY_UP:
+		case B_MODIFIERS_CHANGED:
+			if (!delivered)
+				message->AddBool("be:delivered", true);
+			break;
+		default:
+			break;
+	}
 	switch (message->what) {
 		case kMsgUpdate:
 			data->wakePending = false;
@@ -270,7 +303,7 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 			}
 			return;
 		case B_KEY_DOWN:
-			if (handler == this || handler == NULL)
+			if (handler == this)
 				WindowInput::KeyDown(this, data, message);
 			else if (targetView != NULL) {
 				const char* bytes = "";

@@ -58,6 +58,68 @@ TEST_F(InputTest, AClickReachesTheViewUnderThePointer)
 	EXPECT_EQ(B_PRIMARY_MOUSE_BUTTON, left->Last(B_MOUSE_DOWN)->buttons);
 }
 
+class KeyForwardingView : public ProbeView {
+public:
+	KeyForwardingView(BRect frame) : ProbeView(frame, "forwarder") {}
+	void KeyDown(const char* bytes, int32 numBytes) override
+	{
+		ProbeView::KeyDown(bytes, numBytes);
+		Window()->PostMessage(Window()->CurrentMessage());
+	}
+};
+
+class KeyWindow : public BWindow {
+public:
+	KeyWindow() : BWindow(BRect(100, 100, 199, 199), "keys", B_TITLED_WINDOW, 0) {}
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what == B_KEY_DOWN)
+			keys++;
+		BWindow::MessageReceived(message);
+	}
+	int32 keys = 0;
+};
+
+TEST_F(InputTest, AKeyAViewPassesToItsWindowReachesTheWindowsMessageReceived)
+{
+	KeyWindow* window = new KeyWindow();
+	KeyForwardingView* view = new KeyForwardingView(window->Bounds());
+	window->AddChild(view);
+	view->MakeFocus();
+	window->Show();
+	TestApp::Type(window, "k");
+	ASSERT_TRUE(TestApp::WaitForIdle());
+	BAutolock lock(window);
+	EXPECT_EQ(1, view->Count(B_KEY_DOWN));
+	EXPECT_EQ(1, window->keys);
+}
+
+TEST_F(InputTest, AWindowOpenedFromAnotherWindowsThreadShowsAndDraws)
+{
+	ProbeView* probe;
+	BWindow* window = OpenWindow(100, 100, &probe);
+	std::atomic<BWindow*> opened{nullptr};
+	{
+		BAutolock lock(window);
+		probe->mouseDown = [&opened](BView*, BPoint) {
+			BWindow* second = new BWindow(BRect(300, 300, 349, 349), "second", B_TITLED_WINDOW, 0);
+			ProbeView* content = new ProbeView(second->Bounds(), "content", B_FOLLOW_ALL_SIDES);
+			content->SetViewColor(0, 128, 0);
+			second->AddChild(content);
+			second->Show();
+			opened = second;
+		};
+	}
+	TestApp::Click(window, BPoint(10, 10));
+	ASSERT_TRUE(TestApp::WaitFor([&] { return opened.load() != nullptr; }));
+	ASSERT_TRUE(TestApp::WaitForIdle());
+	EXPECT_TRUE(TestApp::NativeVisible(opened));
+	std::unique_ptr<BBitmap> pixels = TestApp::Capture(opened);
+	ASSERT_NE(nullptr, pixels);
+	EXPECT_EQ(make_color(0, 128, 0), TestApp::PixelAt(pixels.get(), 25, 25));
+	EXPECT_EQ(2, be_app->CountWindows());
+}
+
 TEST_F(InputTest, TheWheelIsPositiveDownward)
 {
 	ProbeView* probe;
