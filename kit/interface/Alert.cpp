@@ -174,7 +174,9 @@ void BAlert::_Init(const char* text, const char* button0, const char* button1, c
 	}
 
 	// Buttons right-aligned in a row under the text, the last one the default.
-	const char* labels[3] = {button0, button1, button2};
+	// An alert always has a button to answer it with.
+	const char* labels[3] = {button0 != NULL ? button0 : "OK", button0 != NULL ? button1 : NULL,
+		button0 != NULL ? button2 : NULL};
 	float widths[3] = {0, 0, 0};
 	float widest = 0;
 	for (int i = 0; i < 3 && labels[i] != NULL; i++) {
