@@ -7,7 +7,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "controls/Navigation.h"
 
 
 BControl::BControl(BRect frame, const char* name, const char* label, BMessage* message, uint32 resizingMode,
@@ -59,12 +58,6 @@ void BControl::AllDetached()
 
 void BControl::KeyDown(const char* bytes, int32 numBytes)
 {
-	if (numBytes == 1 && bytes[0] == B_TAB) {
-		BMessage* current = Window() != NULL ? Window()->CurrentMessage() : NULL;
-		int32 modifiers = current != NULL ? current->GetInt32("modifiers", 0) : 0;
-		_NavigateFocus((modifiers & B_SHIFT_KEY) != 0);
-		return;
-	}
 	if (numBytes == 1 && (bytes[0] == B_SPACE || bytes[0] == B_ENTER) && IsEnabled()) {
 		SetValue(Value() != B_CONTROL_OFF ? B_CONTROL_OFF : B_CONTROL_ON);
 		Invoke();
@@ -195,9 +188,4 @@ void BControl::SetTracking(bool state)
 void BControl::SetValueNoUpdate(int32 value)
 {
 	fValue = value;
-}
-
-void BControl::_NavigateFocus(bool backward)
-{
-	navigation::NavigateFocus(this, backward);
 }

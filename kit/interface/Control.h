@@ -52,9 +52,6 @@ protected:
 	void SetTracking(bool state);
 	void SetValueNoUpdate(int32 value);
 
-	// Kit-private: moves the focus to the next (or previous) navigable view of the window; used on Tab.
-	void _NavigateFocus(bool backward);
-
 private:
 	char* fLabel;
 	int32 fValue;

@@ -7,7 +7,6 @@
 #include <Window.h>
 
 #include "controls/ControlLook.h"
-#include "controls/Navigation.h"
 
 #include <ctype.h>
 #include <math.h>
@@ -235,7 +234,7 @@ void BListView::KeyDown(const char* bytes, int32 numBytes)
 				Invoke();
 			break;
 		case B_TAB:
-			navigation::NavigateFocus(this, (modifiers & B_SHIFT_KEY) != 0);
+			BView::KeyDown(bytes, numBytes);
 			break;
 		default:
 			if ((modifiers & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY)) != 0 || !_TypeAhead(bytes, numBytes))

@@ -7,7 +7,6 @@
 
 #include "controls/ControlLook.h"
 #include "controls/MenuSession.h"
-#include "controls/Navigation.h"
 
 #include <math.h>
 #include <stdlib.h>
@@ -169,12 +168,6 @@ void BMenuField::KeyDown(const char* bytes, int32 numBytes)
 				if (fEnabled && !fBar->_IsOpen())
 					fBar->_Open(0, true);
 				return;
-			case B_TAB: {
-				BMessage* current = Window() != NULL ? Window()->CurrentMessage() : NULL;
-				int32 modifiers = current != NULL ? current->GetInt32("modifiers", 0) : 0;
-				navigation::NavigateFocus(this, (modifiers & B_SHIFT_KEY) != 0);
-				return;
-			}
 			default:
 				break;
 		}

@@ -34,12 +34,6 @@ public:
 			}
 			return;
 		}
-		if (numBytes == 1 && bytes[0] == B_TAB) {
-			BMessage* current = Window() != NULL ? Window()->CurrentMessage() : NULL;
-			int32 modifiers = current != NULL ? current->GetInt32("modifiers", 0) : 0;
-			fOwner->_NavigateFocus((modifiers & B_SHIFT_KEY) != 0);
-			return;
-		}
 		BTextView::KeyDown(bytes, numBytes);
 	}
 

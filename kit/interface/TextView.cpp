@@ -104,10 +104,12 @@ void BTextView::_Layout()
 		int32 lineStart = pos;
 		do {
 			int32 lineEnd = paraEnd;
-			if (wrap && StringWidth(text + lineStart, paraEnd - lineStart) > maxWidth) {
-				// Break after the last word that fits; a word longer than the line breaks between characters.
+			if (wrap) {
+				// Words are added while the line still fits, so a long paragraph is measured a line at a
+				// time; a word longer than the line breaks between characters.
 				int32 lastFit = -1;
 				int32 i = lineStart;
+				bool overflow = false;
 				while (i < paraEnd) {
 					int32 j = i;
 					while (j < paraEnd && text[j] != ' ')
@@ -115,12 +117,16 @@ void BTextView::_Layout()
 					int32 wordEnd = j;
 					while (j < paraEnd && text[j] == ' ')
 						j++;
-					if (StringWidth(text + lineStart, wordEnd - lineStart) > maxWidth)
+					if (StringWidth(text + lineStart, wordEnd - lineStart) > maxWidth) {
+						overflow = true;
 						break;
+					}
 					lastFit = j;
 					i = j;
 				}
-				if (lastFit > lineStart) {
+				if (!overflow) {
+					lineEnd = paraEnd;
+				} else if (lastFit > lineStart) {
 					lineEnd = lastFit;
 				} else {
 					int32 k = lineStart;

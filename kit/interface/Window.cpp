@@ -617,11 +617,12 @@ void BWindow::Show()
 		data->needsPresentAll = true;
 		window_private::Invalidate(this, QRegion(0, 0, Bounds().IntegerWidth() + 1, Bounds().IntegerHeight() + 1));
 	}
+	// Before the thread runs: once it does, the window may quit (and be deleted) at any moment.
+	window_private::UpdatePulse(this);
 	if (!data->everShown) {
 		data->everShown = true;
 		Run();
 	}
-	window_private::UpdatePulse(this);
 }
 
 void BWindow::Hide()

@@ -202,6 +202,35 @@ TEST_F(ControlsTest, TextControlEditsWithCaretSelectionAndClipboard)
 	fWindow->Unlock();
 }
 
+TEST_F(ControlsTest, TabMovesTheFocusThroughTheNavigableControls)
+{
+	BTextControl* from = new BTextControl(BRect(5, 5, 295, 30), NULL, "From:", "", NULL);
+	BTextControl* to = new BTextControl(BRect(5, 35, 295, 60), NULL, "To:", "", NULL);
+	BButton* send = new BButton(BRect(215, 75, 295, 100), NULL, "Send Now", new BMessage(kMsgOk));
+	fBackground->AddChild(from);
+	fBackground->AddChild(to);
+	fBackground->AddChild(send);
+	Show();
+	fWindow->Lock();
+	from->MakeFocus(true);
+	fWindow->Unlock();
+	Key(fWindow, "\t");
+	fWindow->Lock();
+	EXPECT_TRUE(to->TextView()->IsFocus());
+	fWindow->Unlock();
+	Key(fWindow, "\t");
+	fWindow->Lock();
+	EXPECT_TRUE(send->IsFocus());
+	fWindow->Unlock();
+	// Space presses the focused button; Shift-Tab goes back.
+	Key(fWindow, " ");
+	EXPECT_TRUE(fWindow->WaitFor(kMsgOk));
+	Key(fWindow, "\t", B_SHIFT_KEY);
+	fWindow->Lock();
+	EXPECT_TRUE(to->TextView()->IsFocus());
+	fWindow->Unlock();
+}
+
 TEST_F(ControlsTest, TextViewWrapsInItsTextRectAndScrollsWithItsBar)
 {
 	BTextView* text = new BTextView(BRect(5, 5, 281, 105), NULL, BRect(0, 0, 276, 100), B_FOLLOW_NONE,
