@@ -297,3 +297,25 @@ TEST(ScreenshotTest, PreferencesLayout)
 	window->Lock();
 	window->Quit();
 }
+
+// The colour picker's layout as the program builds it: the palette and its fields fit the 350-pixel window.
+TEST(ScreenshotTest, ColorPickerLayout)
+{
+	StartApplication();
+	BWindow* window = new BWindow(BRect(200, 200, 549, 309), "ColorPicker", B_TITLED_WINDOW_LOOK,
+		B_MODAL_APP_WINDOW_FEEL, B_NOT_RESIZABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE);
+	BView* background = new BView(window->Bounds(), NULL, B_FOLLOW_ALL_SIDES, 0);
+	background->SetViewColor(216, 216, 216);
+	window->AddChild(background);
+	background->AddChild(new BButton(BRect(300, 80, 340, 100), NULL, "Ok", new BMessage(0x98000)));
+	background->AddChild(new BButton(BRect(240, 80, 290, 100), NULL, "Cancel", new BMessage(0x98001)));
+	BColorControl* colors = new BColorControl(BPoint(5, 5), B_CELLS_32x8, 8, NULL, NULL, true);
+	colors->SetValue(make_color(216, 216, 216));
+	background->AddChild(colors);
+	window->Show();
+	EXPECT_TRUE(SaveScreenshot(window, ScreenshotPath("color-picker.png")));
+	window->Lock();
+	EXPECT_LE(colors->Frame().right, window->Bounds().right);
+	EXPECT_LT(colors->Frame().bottom, 80);
+	window->Quit();
+}
