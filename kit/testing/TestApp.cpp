@@ -224,9 +224,25 @@ TestApp::~TestApp()
 
 void TestApp::OnDisplayThread(const std::function<void()>& call)
 {
+	// Without a running application nobody runs Qt's loop, and the call would wait forever.
+	std::shared_ptr<RunState> run = sRun;
+	if (!run)
+		return;
+	{
+		std::lock_guard<std::mutex> guard(run->mutex);
+		if (run->finished || run->application == nullptr)
+			return;
+	}
 	auto done = std::make_shared<std::pair<std::mutex, std::condition_variable>>();
 	auto finished = std::make_shared<bool>(false);
-	bool posted = display_server::Post([&call, done, finished] {
+	// Set when the caller gave up waiting: the call (and what it refers to) is gone by then.
+	auto abandoned = std::make_shared<bool>(false);
+	bool posted = display_server::Post([&call, done, finished, abandoned] {
+		{
+			std::lock_guard<std::mutex> guard(done->first);
+			if (*abandoned)
+				return;
+		}
 		call();
 		{
 			std::lock_guard<std::mutex> guard(done->first);
@@ -237,7 +253,14 @@ void TestApp::OnDisplayThread(const std::function<void()>& call)
 	if (!posted)
 		return;
 	std::unique_lock<std::mutex> guard(done->first);
-	done->second.wait(guard, [&] { return *finished; });
+	while (!done->second.wait_for(guard, std::chrono::milliseconds(100), [&] { return *finished; })) {
+		// The application may have ended meanwhile, and with it Qt's loop.
+		std::lock_guard<std::mutex> runGuard(run->mutex);
+		if (run->finished) {
+			*abandoned = true;
+			return;
+		}
+	}
 }
 
 bool TestApp::WaitForIdle(bigtime_t timeout)

@@ -234,4 +234,43 @@ TEST_F(ViewTreeTest, GetMouseTellsWhereThePointerIsInTheView)
 	EXPECT_EQ(0u, buttons);
 }
 
+TEST_F(ViewTreeTest, SizeLimitsLooksAndFeels)
+{
+	ProbeView* probe;
+	BWindow* window = OpenWindow(100, 100, &probe, B_NOT_CLOSABLE);
+	{
+		BAutolock lock(window);
+		window->SetSizeLimits(50, 199, 40, 149);
+		window->ResizeTo(500, 500);
+		EXPECT_EQ(BRect(0, 0, 199, 149), window->Bounds());
+		window->ResizeTo(10, 10);
+		EXPECT_EQ(BRect(0, 0, 50, 40), window->Bounds());
+		float minWidth, maxWidth, minHeight, maxHeight;
+		window->GetSizeLimits(&minWidth, &maxWidth, &minHeight, &maxHeight);
+		EXPECT_EQ(199, maxWidth);
+		EXPECT_EQ(40, minHeight);
+
+		EXPECT_EQ(B_TITLED_WINDOW, window->Type());
+		window->SetType(B_DOCUMENT_WINDOW);
+		EXPECT_EQ(B_DOCUMENT_WINDOW_LOOK, window->Look());
+		EXPECT_EQ(B_DOCUMENT_WINDOW, window->Type());
+		window->SetLook(B_NO_BORDER_WINDOW_LOOK);
+		window->SetFeel(B_FLOATING_ALL_WINDOW_FEEL);
+		EXPECT_TRUE(window->IsFloating());
+		EXPECT_FALSE(window->IsModal());
+		EXPECT_EQ(B_UNTYPED_WINDOW, window->Type());
+		EXPECT_TRUE(window->Flags() & B_NOT_CLOSABLE);
+	}
+	ASSERT_TRUE(TestApp::WaitForIdle());
+	EXPECT_TRUE(TestApp::NativeVisible(window));
+	// Without a close box, closing is not the user's to ask.
+	BMessenger messenger(window);
+	TestApp::CloseBox(window);
+	ASSERT_TRUE(TestApp::WaitForIdle());
+	EXPECT_TRUE(messenger.IsValid());
+	std::unique_ptr<BBitmap> pixels = TestApp::Capture(window);
+	ASSERT_NE(nullptr, pixels);
+	EXPECT_EQ(BRect(0, 0, 50, 40), pixels->Bounds());
+}
+
 }
