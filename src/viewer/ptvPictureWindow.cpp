@@ -1,0 +1,404 @@
+#include "ptvPictureWindow.h"
+
+#include <Alert.h>
+#include <Application.h>
+#include <Autolock.h>
+#include <BetterScrollView.h>
+#include <Bitmap.h>
+#include <BitmapStream.h>
+#include <File.h>
+#include <FilePanel.h>
+#include <Menu.h>
+#include <MenuBar.h>
+#include <MenuItem.h>
+#include <Path.h>
+#include <Screen.h>
+#include <TranslatorRoster.h>
+
+#include <ptvPlugin.h>
+
+#include "BBitmapView.h"
+#include "ptvApplication.h"
+#include "ptvBigPicture.h"
+#include "ptvLocale.h"
+#include "ptvPluginInterface.h"
+#include "ptvWindow.h"
+
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+
+const char* const ptvPictureWindow::kScrollViewName = "ptvPictureWindow::BigPicture_ScrollView";
+
+ptvPictureWindow::ptvPictureWindow(ptvWindow* theOwner, bool isStandalone)
+	: BWindow(BRect(-400, -400, -100, -100), "Pictavo", B_DOCUMENT_WINDOW, 0),
+	  saveFormatIndex(0), pictureView(NULL), owner(theOwner), menuBar(NULL), fullScreen(false),
+	  savedFrame(0, 0, -1, -1), currentImagePosition(0), standalone(isStandalone)
+{
+	menuBar = new BMenuBar(Bounds(), "menu_bar", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_ITEMS_IN_ROW, true);
+	BuildMenus();
+	AddChild(menuBar);
+
+	pictureView = new ptvBigPicture(Bounds());
+	BetterScrollView* scrollView = new BetterScrollView(kScrollViewName, pictureView, B_FOLLOW_ALL_SIDES,
+		B_WILL_DRAW | B_FRAME_EVENTS, true, true, true, B_NO_BORDER);
+	AddChild(scrollView);
+	FrameResized(Bounds().Width(), Bounds().Height());
+
+	if (!standalone) {
+		// The shared viewer's thread runs from now on while the window stays hidden.
+		Show();
+		Hide();
+		MoveTo(100, 100);
+	}
+}
+
+ptvPictureWindow::~ptvPictureWindow() {}
+
+void ptvPictureWindow::BuildMenus()
+{
+	BMenu* file = new BMenu(Locale->Text(1, "File"));
+	BMenu* saveAs = new BMenu(Locale->Text(40, "Save As..."));
+	BTranslatorRoster* roster = BTranslatorRoster::Default();
+	translator_id* translators = NULL;
+	int32 translatorCount = 0;
+	if (roster != NULL && roster->GetAllTranslators(&translators, &translatorCount) == B_OK) {
+		for (int32 t = 0; t < translatorCount; t++) {
+			const translation_format* formats = NULL;
+			int32 formatCount = 0;
+			if (roster->GetOutputFormats(translators[t], &formats, &formatCount) != B_OK)
+				continue;
+			for (int32 f = 0; f < formatCount; f++) {
+				if (formats[f].group != B_TRANSLATOR_BITMAP || strcmp(formats[f].MIME, "image/x-be-bitmap") == 0)
+					continue;
+				saveFormats.push_back(SaveFormat{translators[t], formats[f].type});
+				saveAs->AddItem(new BMenuItem(formats[f].name, new BMessage(kSaveAs)));
+			}
+		}
+		delete[] translators;
+	}
+	if (saveAs->CountItems() > 0)
+		file->AddItem(saveAs);
+	else
+		delete saveAs;
+	file->AddSeparatorItem();
+	file->AddItem(new BMenuItem(Locale->Text(5, "About"), new BMessage(B_ABOUT_REQUESTED), 'A'));
+	file->AddSeparatorItem();
+	file->AddItem(new BMenuItem(Locale->Text(38, "Close"), new BMessage(kClose), 'W'));
+	menuBar->AddItem(file);
+
+	BMenu* image = new BMenu(Locale->Text(41, "Image"));
+	image->AddItem(new BMenuItem(Locale->Text(42, "Set As Desktop Background"), new BMessage(kSetBackground), 'D'));
+	image->AddSeparatorItem();
+	image->AddItem(new BMenuItem(Locale->Text(43, "Stretch & Keep aspect ratio"), new BMessage(kStretch), 'K'));
+	menuBar->AddItem(image);
+
+	BMenu* effects = new BMenu(Locale->Text(44, "Effects"));
+	BList* plugins = owner != NULL && owner->pluginManager != NULL ? owner->pluginManager->PluginList() : NULL;
+	for (int32 p = 0; plugins != NULL && p < plugins->CountItems(); p++) {
+		ptvPluginInterface* record = static_cast<ptvPluginInterface*>(plugins->ItemAt(p));
+		if ((record->plugin->PluginType() & PTV_PLUGIN_TYPE_EFFECT) == 0)
+			continue;
+		effectsMap.push_back(p);
+		effects->AddItem(new BMenuItem(record->plugin->PluginName(), new BMessage(kRunEffect)));
+	}
+	menuBar->AddItem(effects);
+
+	BMenu* view = new BMenu(Locale->Text(7, "View"));
+	view->AddItem(new BMenuItem(Locale->Text(45, "Fullscreen"), new BMessage(kFullScreen), 'F'));
+	menuBar->AddItem(view);
+}
+
+void ptvPictureWindow::FrameResized(float width, float height)
+{
+	BView* scrollView = FindView(kScrollViewName);
+	if (scrollView == NULL || menuBar == NULL)
+		return;
+	float h = menuBar->Bounds().Height();
+	scrollView->MoveTo(0, h + 1);
+	scrollView->ResizeTo(width, height - h - 1);
+}
+
+bool ptvPictureWindow::QuitRequested()
+{
+	ptvApplication* app = static_cast<ptvApplication*>(be_app);
+	if (app != NULL && app->quitting)
+		return true;
+	if (!IsHidden())
+		Hide();
+	return standalone;
+}
+
+void ptvPictureWindow::SetImageTitle(const char* name)
+{
+	BBitmap* bitmap = pictureView->bitmap;
+	if (bitmap == NULL)
+		return;
+	char title[B_FILE_NAME_LENGTH + 64];
+	snprintf(title, sizeof(title), "Pictavo - %s - %ix%i", name != NULL ? name : "",
+		static_cast<int>(bitmap->Bounds().Width()) + 1, static_cast<int>(bitmap->Bounds().Height()) + 1);
+	SetTitle(title);
+}
+
+void ptvPictureWindow::Navigate(int32 newPosition)
+{
+	// Copy the reference under the list's lock: the folder-loading thread may rebuild the list meanwhile.
+	if (owner == NULL)
+		return;
+	entry_ref ref;
+	{
+		BAutolock listLock(owner->FolderImagesLock());
+		BList* images = owner->folderImages;
+		if (images == NULL || newPosition < 0 || newPosition >= images->CountItems())
+			return;
+		ref = *static_cast<entry_ref*>(images->ItemAt(newPosition));
+	}
+	currentImagePosition = newPosition;
+	BEntry entry(&ref, false);
+	pictureView->LoadFrom(&entry);
+	pictureView->FrameResized(pictureView->Bounds().Width(), pictureView->Bounds().Height());
+	pictureView->child->Invalidate();
+}
+
+int32 ptvPictureWindow::ImageCount() const
+{
+	if (owner == NULL)
+		return 0;
+	BAutolock listLock(owner->FolderImagesLock());
+	return owner->folderImages != NULL ? owner->folderImages->CountItems() : 0;
+}
+
+void ptvPictureWindow::ToggleFullScreen()
+{
+	fullScreen = !fullScreen;
+	BMenu* view = menuBar->SubmenuAt(3);
+	if (view != NULL && view->ItemAt(0) != NULL)
+		view->ItemAt(0)->SetMarked(fullScreen);
+	if (fullScreen) {
+		savedFrame = Frame();
+		SetLook(B_NO_BORDER_WINDOW_LOOK);
+		MoveTo(0, 0);
+		BRect screen = BScreen(B_MAIN_SCREEN_ID).Frame();
+		ResizeTo(screen.Width(), screen.Height());
+	} else {
+		SetLook(B_DOCUMENT_WINDOW_LOOK);
+		MoveTo(savedFrame.LeftTop());
+		ResizeTo(savedFrame.Width(), savedFrame.Height());
+	}
+}
+
+void ptvPictureWindow::ToggleStretch(int32 itemIndex)
+{
+	pictureView->stretch = !pictureView->stretch;
+	BMenu* image = menuBar->SubmenuAt(1);
+	if (image != NULL && image->ItemAt(itemIndex) != NULL)
+		image->ItemAt(itemIndex)->SetMarked(pictureView->stretch);
+	if (pictureView->bitmap == NULL)
+		return;
+	BetterScrollView* scrollView = dynamic_cast<BetterScrollView*>(FindView(kScrollViewName));
+	if (scrollView != NULL) {
+		if (pictureView->stretch)
+			scrollView->SetDataRect(BRect(0, 0, 0, 0), false);
+		else
+			scrollView->SetDataRect(pictureView->bitmap->Bounds(), true);
+	}
+	pictureView->FrameResized(pictureView->Bounds().Width(), pictureView->Bounds().Height());
+}
+
+void ptvPictureWindow::ShowSavePanel()
+{
+	BMessenger target(this);
+	BFilePanel* panel = new BFilePanel(B_SAVE_PANEL, &target, NULL, B_FILE_NODE, false, NULL, NULL, true, true);
+	panel->Show();
+}
+
+void ptvPictureWindow::MessageReceived(BMessage* message)
+{
+	switch (message->what) {
+		case kClose:
+			Hide();
+			if (standalone)
+				PostMessage(B_QUIT_REQUESTED);
+			break;
+		case B_ABOUT_REQUESTED:
+			if (owner != NULL)
+				owner->PostMessage(message);
+			break;
+		case B_SIMPLE_DATA:
+			be_app->PostMessage(message);
+			break;
+		case B_SAVE_REQUESTED:
+			SaveImage(message);
+			break;
+		case B_CANCEL: {
+			// The panel has closed (saved or cancelled); it is ours to dispose of.
+			void* source = NULL;
+			if (message->FindPointer("source", &source) == B_OK && source != NULL)
+				delete static_cast<BFilePanel*>(source);
+			break;
+		}
+		case B_KEY_DOWN: {
+			int32 key = 0;
+			message->FindInt32("raw_char", &key);
+			int32 count = ImageCount();
+			int32 i = currentImagePosition;
+			if (key == B_HOME)
+				Navigate(0);
+			else if (key == B_END)
+				Navigate(count - 1);
+			else if (key == B_PAGE_UP && i >= 1)
+				Navigate(i - 1);
+			else if (key == B_PAGE_DOWN && i < count - 1)
+				Navigate(i + 1);
+			break;
+		}
+		case B_MOUSE_WHEEL_CHANGED: {
+			float delta = 0;
+			message->FindFloat("be:wheel_delta_y", &delta);
+			int32 count = ImageCount();
+			int32 i = currentImagePosition;
+			if (delta > 0 && i < count - 1)
+				Navigate(i + 1);
+			else if (delta < 0 && i >= 1)
+				Navigate(i - 1);
+			break;
+		}
+		case kFullScreen:
+			ToggleFullScreen();
+			break;
+		case kSetBackground:
+			// FIXME: opens the set-as-background window once it exists.
+			break;
+		case kRunEffect: {
+			BMessage* copy = new BMessage(*message);
+			copy->AddPointer("Window", this);
+			thread_id thread = spawn_thread(PluginThread, "PluginThread", B_NORMAL_PRIORITY, copy);
+			if (thread < 0 || resume_thread(thread) != B_OK)
+				delete copy;
+			break;
+		}
+		case kStretch: {
+			int32 index = 0;
+			message->FindInt32("index", &index);
+			ToggleStretch(index);
+			break;
+		}
+		case kSaveAs: {
+			int32 index = 0;
+			if (message->FindInt32("index", &index) == B_OK)
+				saveFormatIndex = index;
+			ShowSavePanel();
+			break;
+		}
+		default:
+			BWindow::MessageReceived(message);
+	}
+}
+
+void ptvPictureWindow::SaveImage(BMessage* message)
+{
+	entry_ref directory;
+	const char* name = NULL;
+	if (message->FindRef("directory", &directory) != B_OK || message->FindString("name", &name) != B_OK
+		|| name == NULL || pictureView->bitmap == NULL || saveFormatIndex < 0
+		|| saveFormatIndex >= static_cast<int32>(saveFormats.size())) {
+		return;
+	}
+	BPath folder;
+	BEntry folderEntry(&directory, true);
+	if (folderEntry.GetPath(&folder) != B_OK)
+		return;
+	std::string target = std::string(folder.Path()) + "/" + name;
+	// Write beside the target and rename over it only once the image is complete: a failed translation
+	// (or a full disk) must leave an existing file as it was.
+	std::string temporary = std::string(folder.Path()) + "/." + name + ".pictavo-save";
+
+	BBitmapStream stream(pictureView->DetachBitmap());
+	status_t status;
+	{
+		BFile file(temporary.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
+		status = file.InitCheck();
+		if (status == B_OK) {
+			const SaveFormat& format = saveFormats[saveFormatIndex];
+			status = BTranslatorRoster::Default()->Translate(format.translator, &stream, NULL, &file, format.type);
+		}
+		if (status == B_OK && file.Sync() != B_OK)
+			status = B_IO_ERROR;
+	}
+	if (status == B_OK && rename(temporary.c_str(), target.c_str()) != 0)
+		status = B_ERROR;
+	if (status != B_OK) {
+		unlink(temporary.c_str());
+		BAlert* alert = new BAlert(Locale->Text(21, "Warning"),
+			Locale->Text(46, "Failed to save the image on the desired format."), Locale->Text(47, "Darn.."),
+			NULL, NULL, B_WIDTH_AS_USUAL, B_INFO_ALERT);
+		alert->Go();
+	}
+
+	BBitmap* bitmap = NULL;
+	stream.DetachBitmap(&bitmap);
+	pictureView->AttachBitmap(bitmap);
+	get_ref_for_path(target.c_str(), &pictureView->ref);
+	SetImageTitle(name);
+}
+
+int32 ptvPictureWindow::PluginThread(void* data)
+{
+	BMessage* message = static_cast<BMessage*>(data);
+	void* pointer = NULL;
+	int32 index = -1;
+	message->FindPointer("Window", &pointer);
+	message->FindInt32("index", &index);
+	ptvPictureWindow* window = static_cast<ptvPictureWindow*>(pointer);
+	BMessenger alive(window);
+
+	// The plug-in works on a copy of the shown image, made under the window's lock: the window stays free to
+	// step to another image or close while a dialog is open, and the input stays valid until the plug-in
+	// returns. A result for an image that is no longer shown is dropped.
+	ptvPlugin* plugin = NULL;
+	BBitmap* input = NULL;
+	uint32 generation = 0;
+	if (window != NULL && alive.LockTarget()) {
+		if (index >= 0 && index < static_cast<int32>(window->effectsMap.size()) && window->owner != NULL) {
+			BList* plugins = window->owner->pluginManager->PluginList();
+			ptvPluginInterface* record
+				= static_cast<ptvPluginInterface*>(plugins->ItemAt(window->effectsMap[index]));
+			if (record != NULL)
+				plugin = record->plugin;
+		}
+		if (plugin != NULL && window->pictureView->bitmap != NULL) {
+			input = new BBitmap(*window->pictureView->bitmap);
+			generation = window->pictureView->generation;
+		}
+		window->Unlock();
+	}
+	if (plugin == NULL || input == NULL) {
+		delete input;
+		delete message;
+		return 0;
+	}
+
+	BBitmap* out = NULL;
+	status_t result = plugin->ProcessImage(input, &out);
+	delete input;
+
+	if (result == B_OK && out != NULL && alive.LockTarget()) {
+		ptvBigPicture* view = window->pictureView;
+		if (view->generation == generation) {
+			view->ReplaceBitmap(out);
+			out = NULL;
+			BetterScrollView* scrollView = dynamic_cast<BetterScrollView*>(window->FindView(kScrollViewName));
+			if (scrollView != NULL)
+				scrollView->SetDataRect(view->bitmap->Bounds(), true);
+			view->FrameResized(view->Bounds().Width(), view->Bounds().Height());
+			view->child->Invalidate();
+			window->SetImageTitle(view->ref.name);
+		}
+		window->Unlock();
+	}
+	delete out;
+	delete message;
+	return 0;
+}

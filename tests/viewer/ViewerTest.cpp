@@ -1,0 +1,334 @@
+// The picture window as a user meets it: loading and sizing, the layouts, full screen, saving.
+#include <Alert.h>
+#include <Application.h>
+#include <BetterScrollView.h>
+#include <Bitmap.h>
+#include <BitmapStream.h>
+#include <Entry.h>
+#include <File.h>
+#include <Menu.h>
+#include <MenuBar.h>
+#include <MenuItem.h>
+#include <ScrollBar.h>
+#include <TranslationUtils.h>
+#include <TranslatorFormats.h>
+#include <TranslatorRoster.h>
+
+#include "BBitmapView.h"
+#include "TestApp.h"
+#include "TestHome.h"
+#include "ptvApplication.h"
+#include "ptvBigPicture.h"
+#include "ptvPictureWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+// Writes a w x h image of one colour through the translators, as a real file of the given format.
+std::string WriteImage(const TestHome& home, const std::string& name, int32 w, int32 h,
+	uint32 format = B_PNG_FORMAT, bool noise = false)
+{
+	BBitmap* bitmap = new BBitmap(BRect(0, 0, w - 1, h - 1), B_RGBA32);
+	uint8* bits = static_cast<uint8*>(bitmap->Bits());
+	uint32 seed = 12345;
+	for (int32 i = 0; i < bitmap->BitsLength(); i += 4) {
+		seed = seed * 1103515245 + 12345;
+		bits[i] = noise ? static_cast<uint8>(seed >> 16) : 200;
+		bits[i + 1] = noise ? static_cast<uint8>(seed >> 8) : 40;
+		bits[i + 2] = 10;
+		bits[i + 3] = 255;
+	}
+	std::string path = home / name;
+	BBitmapStream stream(bitmap);
+	BFile file(path.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
+	EXPECT_EQ(BTranslatorRoster::Default()->Translate(&stream, NULL, NULL, &file, format), B_OK);
+	return path;
+}
+
+// Chooses a "Save As..." format as its menu item does; the save panel that opens is closed by its close box,
+// which hands it back to the viewer (B_CANCEL with "source").
+void ChooseSaveFormat(ptvPictureWindow* window, int32 index)
+{
+	int32 before = be_app->CountWindows();
+	BMessage choose(ptvPictureWindow::kSaveAs);
+	choose.AddInt32("index", index);
+	window->PostMessage(&choose);
+	BWindow* panel = nullptr;
+	TestApp::WaitFor([&] {
+		for (int32 i = 0; i < be_app->CountWindows(); i++) {
+			BWindow* candidate = be_app->WindowAt(i);
+			if (candidate != window && dynamic_cast<ptvPictureWindow*>(candidate) == nullptr
+				&& TestApp::NativeVisible(candidate))
+				panel = candidate;
+		}
+		return panel != nullptr;
+	});
+	ASSERT_NE(panel, nullptr);
+	TestApp::CloseBox(panel);
+	EXPECT_TRUE(TestApp::WaitFor([&] { return be_app->CountWindows() <= before; }));
+	TestApp::WaitForIdle();
+}
+
+class Viewer : public testing::Test {
+protected:
+	void SetUp() override
+	{
+		app = std::make_unique<TestApp>([] { return new ptvApplication(); }, "application/x-wnd.Pictavo");
+		ASSERT_TRUE(app->IsRunning());
+		window = new ptvPictureWindow(NULL, true);
+		window->Lock();
+		window->MoveTo(100, 100);
+		window->Unlock();
+	}
+	void TearDown() override
+	{
+		if (window->Lock())
+			window->Quit();
+		app.reset();
+	}
+
+	bool Load(const std::string& path)
+	{
+		BEntry entry(path.c_str());
+		window->Lock();
+		bool loaded = window->PictureView()->LoadFrom(&entry);
+		window->Unlock();
+		TestApp::WaitForIdle();
+		return loaded;
+	}
+
+	BRect Bounds()
+	{
+		window->Lock();
+		BRect bounds = window->Bounds();
+		window->Unlock();
+		return bounds;
+	}
+
+	BScrollBar* HorizontalBar()
+	{
+		BScrollView* scrollView
+			= dynamic_cast<BScrollView*>(window->FindView(ptvPictureWindow::kScrollViewName));
+		return scrollView != NULL ? scrollView->ScrollBar(B_HORIZONTAL) : NULL;
+	}
+
+	TestHome home;
+	std::unique_ptr<TestApp> app;
+	ptvPictureWindow* window = nullptr;
+};
+
+}
+
+TEST_F(Viewer, AHiddenWindowTakesTheSizeOfTheImage)
+{
+	ASSERT_TRUE(Load(WriteImage(home, "small.png", 100, 50)));
+	window->Lock();
+	EXPECT_FALSE(window->IsHidden());
+	EXPECT_STREQ(window->Title(), "Pictavo - small.png - 100x50");
+	window->Unlock();
+	EXPECT_FLOAT_EQ(Bounds().Width(), 114);
+	EXPECT_FLOAT_EQ(Bounds().Height(), 81);
+}
+
+TEST_F(Viewer, AnImageLargerThanTheScreenIsCutToIt)
+{
+	ASSERT_TRUE(Load(WriteImage(home, "large.png", 3000, 2000)));
+	window->Lock();
+	BRect screen = BScreen(B_MAIN_SCREEN_ID).Frame();
+	BRect frame = window->Frame();
+	window->Unlock();
+	// The offscreen platform, like a window manager, keeps the 2-pixel window border on the screen.
+	EXPECT_NEAR(frame.left, 0, 2);
+	EXPECT_FLOAT_EQ(frame.top, 14);
+	EXPECT_FLOAT_EQ(frame.Width(), screen.Width() - 14 + 15);
+	EXPECT_FLOAT_EQ(frame.Height(), screen.Height() - 42 + 32);
+}
+
+TEST_F(Viewer, FailedLoadsHideTheWindowAndTheNextSuccessShowsIt)
+{
+	std::string image = WriteImage(home, "a.png", 20, 10);
+	ASSERT_TRUE(Load(image));
+	struct Case {
+		std::string path;
+	} failures[] = {{home.MakeFolder("folder")}, {home.WriteFile("notes.txt", "plain text\n")},
+		{home.WriteFile("broken.png", "\x89PNG\r\n\x1a\n but nothing more")}};
+	for (const Case& c : failures) {
+		EXPECT_FALSE(Load(c.path)) << c.path;
+		window->Lock();
+		EXPECT_TRUE(window->IsHidden()) << c.path;
+		EXPECT_EQ(window->PictureView()->bitmap, nullptr);
+		window->Unlock();
+	}
+	EXPECT_TRUE(Load(image));
+	window->Lock();
+	EXPECT_FALSE(window->IsHidden());
+	window->Unlock();
+}
+
+TEST_F(Viewer, StretchFitsTheImageAndTurnsScrollingOff)
+{
+	ASSERT_TRUE(Load(WriteImage(home, "wide.png", 201, 101)));
+	window->Lock();
+	window->ResizeTo(414, 431);
+	window->Unlock();
+	TestApp::WaitForIdle();
+
+	BMessage toggle(ptvPictureWindow::kStretch);
+	toggle.AddInt32("index", 2);  // as the "Image" menu's third item sends it
+	window->PostMessage(&toggle);
+	TestApp::WaitForIdle();
+	window->Lock();
+	ptvBigPicture* view = window->PictureView();
+	EXPECT_TRUE(view->stretch);
+	BRect fitted = view->child->Frame();
+	float vw = view->Bounds().Width(), vh = view->Bounds().Height();
+	EXPECT_NEAR(fitted.Width(), std::min(vw, vh * 2), 0.01);  // ratio 200 / 100
+	EXPECT_NEAR(fitted.Width() / fitted.Height(), 2, 0.01);
+	float min = -1, max = -1;
+	HorizontalBar()->GetRange(&min, &max);
+	EXPECT_EQ(max, 0);
+	BMenuItem* item = window->KeyMenuBar()->SubmenuAt(1)->ItemAt(2);
+	EXPECT_TRUE(item->IsMarked());
+	window->Unlock();
+
+	window->PostMessage(&toggle);
+	TestApp::WaitForIdle();
+	window->Lock();
+	EXPECT_FALSE(view->stretch);
+	EXPECT_FLOAT_EQ(view->child->Frame().Width(), 200);  // back at its own size
+	EXPECT_FALSE(item->IsMarked());
+	window->Unlock();
+}
+
+TEST_F(Viewer, FullScreenAndBackRestoresTheFrame)
+{
+	ASSERT_TRUE(Load(WriteImage(home, "b.png", 120, 80)));
+	window->Lock();
+	BRect before = window->Frame();
+	window->Unlock();
+	window->PostMessage(ptvPictureWindow::kFullScreen);
+	TestApp::WaitForIdle();
+	window->Lock();
+	EXPECT_TRUE(window->IsFullScreen());
+	EXPECT_EQ(window->Look(), B_NO_BORDER_WINDOW_LOOK);
+	BRect screen = BScreen(B_MAIN_SCREEN_ID).Frame();
+	EXPECT_FLOAT_EQ(window->Frame().left, 0);
+	EXPECT_FLOAT_EQ(window->Frame().Width(), screen.Width());
+	EXPECT_TRUE(window->KeyMenuBar()->SubmenuAt(3)->ItemAt(0)->IsMarked());
+	window->Unlock();
+
+	// Loading another image while full screen never moves or resizes the window.
+	ASSERT_TRUE(Load(WriteImage(home, "c.png", 30, 30)));
+	window->Lock();
+	EXPECT_FLOAT_EQ(window->Frame().Width(), screen.Width());
+	window->Unlock();
+
+	window->PostMessage(ptvPictureWindow::kFullScreen);
+	TestApp::WaitForIdle();
+	window->Lock();
+	EXPECT_FALSE(window->IsFullScreen());
+	EXPECT_EQ(window->Look(), B_DOCUMENT_WINDOW_LOOK);
+	EXPECT_EQ(window->Frame(), before);
+	EXPECT_FALSE(window->KeyMenuBar()->SubmenuAt(3)->ItemAt(0)->IsMarked());
+	window->Unlock();
+}
+
+TEST_F(Viewer, SaveAsWritesAFileTheTranslatorsReadBack)
+{
+	ASSERT_TRUE(Load(WriteImage(home, "source.png", 64, 48)));
+	// Every format the "Save As..." menu offers writes a file of the shown image's size.
+	window->Lock();
+	BMenu* saveAs = window->KeyMenuBar()->SubmenuAt(0)->SubmenuAt(0);
+	ASSERT_NE(saveAs, nullptr);
+	int32 formats = saveAs->CountItems();
+	window->Unlock();
+	EXPECT_GE(formats, 5);
+	std::string large = home.WriteFile("target.img", std::string(1 << 20, 'x'));
+	for (int32 index = 0; index < formats; index++) {
+		ChooseSaveFormat(window, index);
+		BMessage save(B_SAVE_REQUESTED);
+		entry_ref folder;
+		get_ref_for_path(home.Path().c_str(), &folder);
+		save.AddRef("directory", &folder);
+		save.AddString("name", "target.img");
+		window->Lock();
+		window->SaveImage(&save);
+		std::string title = window->Title();
+		window->Unlock();
+		EXPECT_EQ(title, "Pictavo - target.img - 64x48");
+		std::unique_ptr<BBitmap> back(BTranslationUtils::GetBitmap(large.c_str()));
+		ASSERT_NE(back, nullptr) << "format " << index;
+		EXPECT_EQ(back->Bounds(), BRect(0, 0, 63, 47)) << "format " << index;
+	}
+	TestApp::WaitForIdle();
+}
+
+TEST_F(Viewer, AFailedSaveLeavesTheOldFileAndSaysSo)
+{
+	ASSERT_TRUE(Load(WriteImage(home, "shown.png", 256, 256, B_PNG_FORMAT, true)));
+	std::string old = home.WriteFile("old.png", "precious bytes");
+	ChooseSaveFormat(window, 0);
+
+	// A disk that fills up mid-write: no file of this process may grow past 4 KB while the save runs.
+	signal(SIGXFSZ, SIG_IGN);
+	rlimit previous;
+	getrlimit(RLIMIT_FSIZE, &previous);
+	rlimit small = previous;
+	small.rlim_cur = 4096;
+	ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+
+	BMessage save(B_SAVE_REQUESTED);
+	entry_ref ref;
+	get_ref_for_path(home.Path().c_str(), &ref);
+	save.AddRef("directory", &ref);
+	save.AddString("name", "old.png");
+	window->PostMessage(&save);
+
+	BWindow* alert = nullptr;
+	bool shown = TestApp::WaitFor([&] {
+		for (int32 i = 0; i < be_app->CountWindows(); i++) {
+			if (dynamic_cast<BAlert*>(be_app->WindowAt(i)) != nullptr)
+				alert = be_app->WindowAt(i);
+		}
+		return alert != nullptr && TestApp::NativeVisible(alert);
+	});
+	setrlimit(RLIMIT_FSIZE, &previous);
+	ASSERT_TRUE(shown);
+	TestApp::Key(alert, B_ENTER);
+	TestApp::WaitForIdle();
+	EXPECT_EQ(TestHome::ReadFile(old), "precious bytes");
+	// Nothing is left behind beside it.
+	int files = 0;
+	for (const auto& entry : std::filesystem::directory_iterator(home.Path()))
+		files += entry.path().filename().string().find("pictavo-save") != std::string::npos;
+	EXPECT_EQ(files, 0);
+	// The window names the file it was asked to save, as after any save.
+	window->Lock();
+	EXPECT_STREQ(window->Title(), "Pictavo - old.png - 256x256");
+	window->Unlock();
+}
+
+TEST_F(Viewer, RightClickHidesAndMiddleClickGoesFullScreen)
+{
+	ASSERT_TRUE(Load(WriteImage(home, "d.png", 200, 150)));
+	TestApp::ClickView(window->PictureView()->child, BPoint(50, 50), B_TERTIARY_MOUSE_BUTTON);
+	TestApp::WaitForIdle();
+	window->Lock();
+	EXPECT_TRUE(window->IsFullScreen());
+	window->Unlock();
+	TestApp::ClickView(window->PictureView()->child, BPoint(50, 50), B_SECONDARY_MOUSE_BUTTON);
+	TestApp::WaitForIdle();
+	window->Lock();
+	EXPECT_TRUE(window->IsHidden());
+	window->Unlock();
+}
