@@ -35,7 +35,7 @@ const char* const ptvPictureWindow::kScrollViewName = "ptvPictureWindow::BigPict
 ptvPictureWindow::ptvPictureWindow(ptvWindow* theOwner, bool isStandalone)
 	: BWindow(BRect(-400, -400, -100, -100), "Pictavo", B_DOCUMENT_WINDOW, 0),
 	  saveFormatIndex(0), pictureView(NULL), owner(theOwner), menuBar(NULL), fullScreen(false),
-	  savedFrame(0, 0, -1, -1), currentImagePosition(0), standalone(isStandalone)
+	  savedFrame(0, 0, -1, -1), currentImagePosition(0), standalone(isStandalone), savePanel(NULL)
 {
 	menuBar = new BMenuBar(Bounds(), "menu_bar", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_ITEMS_IN_ROW, true);
 	BuildMenus();
@@ -55,7 +55,10 @@ ptvPictureWindow::ptvPictureWindow(ptvWindow* theOwner, bool isStandalone)
 	}
 }
 
-ptvPictureWindow::~ptvPictureWindow() {}
+ptvPictureWindow::~ptvPictureWindow()
+{
+	delete savePanel;
+}
 
 void ptvPictureWindow::BuildMenus()
 {
@@ -209,9 +212,13 @@ void ptvPictureWindow::ToggleStretch(int32 itemIndex)
 
 void ptvPictureWindow::ShowSavePanel()
 {
-	BMessenger target(this);
-	BFilePanel* panel = new BFilePanel(B_SAVE_PANEL, &target, NULL, B_FILE_NODE, false, NULL, NULL, true, true);
-	panel->Show();
+	// One panel per window, shown again for every choice: deleting a panel from inside its own B_CANCEL
+	// would wait for the panel's thread while that thread is still closing the panel.
+	if (savePanel == NULL) {
+		BMessenger target(this);
+		savePanel = new BFilePanel(B_SAVE_PANEL, &target, NULL, B_FILE_NODE, false, NULL, NULL, true, true);
+	}
+	savePanel->Show();
 }
 
 void ptvPictureWindow::MessageReceived(BMessage* message)
@@ -233,10 +240,7 @@ void ptvPictureWindow::MessageReceived(BMessage* message)
 			SaveImage(message);
 			break;
 		case B_CANCEL: {
-			// The panel has closed (saved or cancelled); it is ours to dispose of.
-			void* source = NULL;
-			if (message->FindPointer("source", &source) == B_OK && source != NULL)
-				delete static_cast<BFilePanel*>(source);
+			// The panel has hidden itself (saved or cancelled); it is kept for the next "Save As...".
 			break;
 		}
 		case B_KEY_DOWN: {

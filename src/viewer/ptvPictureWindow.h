@@ -11,6 +11,7 @@
 
 #include <vector>
 
+class BFilePanel;
 class BMenuBar;
 class ptvBigPicture;
 class ptvWindow;
@@ -66,6 +67,7 @@ private:
 	std::vector<int32> effectsMap;
 	int32 currentImagePosition;
 	bool standalone;
+	BFilePanel* savePanel;
 };
 
 #endif

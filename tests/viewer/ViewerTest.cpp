@@ -20,6 +20,7 @@
 #include "ptvApplication.h"
 #include "ptvBigPicture.h"
 #include "ptvPictureWindow.h"
+#include "ptvWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -55,11 +56,9 @@ std::string WriteImage(const TestHome& home, const std::string& name, int32 w, i
 	return path;
 }
 
-// Chooses a "Save As..." format as its menu item does; the save panel that opens is closed by its close box,
-// which hands it back to the viewer (B_CANCEL with "source").
+// Chooses a "Save As..." format as its menu item does; the save panel that opens is closed by its close box.
 void ChooseSaveFormat(ptvPictureWindow* window, int32 index)
 {
-	int32 before = be_app->CountWindows();
 	BMessage choose(ptvPictureWindow::kSaveAs);
 	choose.AddInt32("index", index);
 	window->PostMessage(&choose);
@@ -68,14 +67,14 @@ void ChooseSaveFormat(ptvPictureWindow* window, int32 index)
 		for (int32 i = 0; i < be_app->CountWindows(); i++) {
 			BWindow* candidate = be_app->WindowAt(i);
 			if (candidate != window && dynamic_cast<ptvPictureWindow*>(candidate) == nullptr
-				&& TestApp::NativeVisible(candidate))
+				&& dynamic_cast<ptvWindow*>(candidate) == nullptr && TestApp::NativeVisible(candidate))
 				panel = candidate;
 		}
 		return panel != nullptr;
 	});
 	ASSERT_NE(panel, nullptr);
 	TestApp::CloseBox(panel);
-	EXPECT_TRUE(TestApp::WaitFor([&] { return be_app->CountWindows() <= before; }));
+	EXPECT_TRUE(TestApp::WaitFor([&] { return !TestApp::NativeVisible(panel); }));
 	TestApp::WaitForIdle();
 }
 
