@@ -190,17 +190,27 @@ protected:
 		});
 	}
 
-	// The shown window of a pop-up menu, and the point of one of its items in its coordinates.
-	static BWindow* MenuWindow()
+	// The shown window of a pop-up menu (other than except), and the point of one of its items in its
+	// coordinates. Menu windows come and go: each is looked at only while it is alive and locked.
+	static BWindow* MenuWindow(BWindow* except = NULL)
 	{
 		BWindow* found = NULL;
 		TestApp::WaitFor([&] {
 			for (int32 i = 0; be_app != NULL && i < be_app->CountWindows(); i++) {
 				BWindow* candidate = be_app->WindowAt(i);
-				if ((candidate->Flags() & B_KIT_POP_UP_WINDOW) == 0 || candidate->IsHidden())
+				if (candidate == NULL || candidate == except)
 					continue;
-				found = candidate;
-				return true;
+				// The main window stays locked while its menu runs: never wait for a window's lock here.
+				BMessenger messenger(candidate);
+				if (messenger.LockTargetWithTimeout(10000) != B_OK)
+					continue;
+				bool shown = (candidate->Flags() & B_KIT_POP_UP_WINDOW) != 0 && !candidate->IsHidden()
+					&& dynamic_cast<BMenu*>(candidate->ChildAt(0)) != NULL;
+				candidate->Unlock();
+				if (shown) {
+					found = candidate;
+					return true;
+				}
 			}
 			return false;
 		});
@@ -209,19 +219,37 @@ protected:
 
 	static BMenu* MenuOf(BWindow* menuWindow)
 	{
-		menuWindow->Lock();
+		BMessenger messenger(menuWindow);
+		if (!messenger.LockTarget())
+			return NULL;
 		BMenu* menu = dynamic_cast<BMenu*>(menuWindow->ChildAt(0));
 		menuWindow->Unlock();
 		return menu;
 	}
 
+	static std::string MenuName(BWindow* menuWindow)
+	{
+		BMessenger messenger(menuWindow);
+		if (!messenger.LockTarget())
+			return "";
+		BMenu* menu = dynamic_cast<BMenu*>(menuWindow->ChildAt(0));
+		std::string name = menu != NULL && menu->Name() != NULL ? menu->Name() : "";
+		menuWindow->Unlock();
+		return name;
+	}
+
 	static BPoint ItemPoint(BWindow* menuWindow, int32 index)
 	{
-		menuWindow->Lock();
+		BMessenger messenger(menuWindow);
+		if (!messenger.LockTarget())
+			return BPoint(-1, -1);
+		BPoint point(-1, -1);
 		BMenu* menu = dynamic_cast<BMenu*>(menuWindow->ChildAt(0));
-		BRect frame = menu->ItemAt(index)->Frame();
-		BPoint point = menuWindow->ConvertFromScreen(
-			menu->ConvertToScreen(BPoint((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2)));
+		if (menu != NULL && menu->ItemAt(index) != NULL) {
+			BRect frame = menu->ItemAt(index)->Frame();
+			point = menuWindow->ConvertFromScreen(
+				menu->ConvertToScreen(BPoint((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2)));
+		}
 		menuWindow->Unlock();
 		return point;
 	}

@@ -174,7 +174,7 @@ TEST_F(Grid, RightClicksOpenTheMenuThatFitsAndPostTheChosenCommand)
 	TestApp::Click(window, CellCentre(2), B_SECONDARY_MOUSE_BUTTON);
 	BWindow* menuWindow = MenuWindow();
 	ASSERT_NE(menuWindow, nullptr);
-	EXPECT_STREQ(MenuOf(menuWindow)->Name(), "ptvTumbnailView::PopUp");
+	EXPECT_EQ(MenuName(menuWindow), "ptvTumbnailView::PopUp");
 	TestApp::Key(menuWindow, B_ESCAPE);
 	ASSERT_TRUE(TestApp::WaitForIdle());
 	// Read once the menu is closed: the main window stays locked while its menu runs.
@@ -187,7 +187,7 @@ TEST_F(Grid, RightClicksOpenTheMenuThatFitsAndPostTheChosenCommand)
 	TestApp::Click(window, CellCentre(5), B_SECONDARY_MOUSE_BUTTON);
 	menuWindow = MenuWindow();
 	ASSERT_NE(menuWindow, nullptr);
-	EXPECT_STREQ(MenuOf(menuWindow)->Name(), "ptvTumbnailView::msPopUp");
+	EXPECT_EQ(MenuName(menuWindow), "ptvTumbnailView::msPopUp");
 	TestApp::Key(menuWindow, B_ESCAPE);
 	ASSERT_TRUE(TestApp::WaitForIdle());
 	EXPECT_EQ(Read<int32>([&] { return window->tumbnailView->PopUpIndex(); }), 5);
@@ -196,22 +196,12 @@ TEST_F(Grid, RightClicksOpenTheMenuThatFitsAndPostTheChosenCommand)
 	TestApp::Click(window, GridPoint(BPoint(300, 250)), B_SECONDARY_MOUSE_BUTTON);
 	menuWindow = MenuWindow();
 	ASSERT_NE(menuWindow, nullptr);
-	EXPECT_STREQ(MenuOf(menuWindow)->Name(), "ptvTumbnailView::nosPopUp");
+	EXPECT_EQ(MenuName(menuWindow), "ptvTumbnailView::nosPopUp");
 	BPoint sizes = ItemPoint(menuWindow, 2);
 	TestApp::MouseMove(menuWindow, sizes);
 	TestApp::Click(menuWindow, sizes);
-	BWindow* submenu = NULL;
-	ASSERT_TRUE(TestApp::WaitFor([&] {
-		for (int32 i = 0; i < be_app->CountWindows(); i++) {
-			BWindow* candidate = be_app->WindowAt(i);
-			if (candidate != menuWindow && (candidate->Flags() & B_KIT_POP_UP_WINDOW) != 0
-				&& !candidate->IsHidden()) {
-				submenu = candidate;
-				return true;
-			}
-		}
-		return false;
-	}));
+	BWindow* submenu = MenuWindow(menuWindow);
+	ASSERT_NE(submenu, nullptr);
 	BPoint fifty = ItemPoint(submenu, 1);
 	TestApp::MouseMove(submenu, fifty);
 	TestApp::Click(submenu, fifty);
