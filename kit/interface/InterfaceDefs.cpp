@@ -10,6 +10,7 @@ namespace {
 
 std::mutex sScreenLock;
 BRect sScreenFrame(0, 0, 799, 599);
+BRect sScreenOverride;
 std::atomic<uint32> sModifiers{0};
 std::atomic<bigtime_t> sClickSpeed{500000};
 
@@ -20,7 +21,13 @@ namespace display_state {
 BRect ScreenFrame()
 {
 	std::lock_guard<std::mutex> lock(sScreenLock);
-	return sScreenFrame;
+	return sScreenOverride.IsValid() ? sScreenOverride : sScreenFrame;
+}
+
+void OverrideScreenFrame(BRect frame)
+{
+	std::lock_guard<std::mutex> lock(sScreenLock);
+	sScreenOverride = frame;
 }
 
 void SetScreenFrame(BRect frame)

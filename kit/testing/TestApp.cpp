@@ -9,6 +9,7 @@
 
 #include "app/private/LooperPrivate.h"
 #include "interface/display/DisplayServer.h"
+#include "interface/display/DisplayState.h"
 #include "interface/display/WindowData.h"
 
 #include <QGuiApplication>
@@ -557,4 +558,9 @@ int32 TestApp::NativeCursorShape(BWindow* window)
 			shape = static_cast<int32>(native->cursor().shape());
 	});
 	return shape;
+}
+
+void TestApp::SetScreenFrame(BRect frame)
+{
+	display_state::OverrideScreenFrame(frame);
 }

@@ -6,8 +6,7 @@
 // which every TestApp's application is created, run (BApplication::Run hosts the display server there) and
 // deleted; the test body runs on the test program's main thread and talks to the windows as another thread
 // would (lock a window before touching its views). One TestApp at a time per process; each test may start
-// and stop its own. The offscreen screen is 800 x 600 unless QT_QPA_PLATFORM says otherwise
-// (e.g. "offscreen:size=1024x768" is not supported by Qt 6.4; see docs/interface.md).
+// and stop its own. Qt 6.4's offscreen screen is 800 x 800; SetScreenFrame makes BScreen report another.
 //
 // Click, Drag, Type and Key activate the target window first, as the user's first click would, so that
 // windows without B_WILL_ACCEPT_FIRST_CLICK take the click; MouseDown, MouseMove and MouseUp press as they
@@ -74,6 +73,10 @@ public:
 	static std::unique_ptr<BBitmap> Capture(BWindow* window);
 	static rgb_color PixelAt(const BBitmap* bitmap, int32 x, int32 y);
 	static bool SavePng(const BBitmap* bitmap, const char* path);
+
+	// Makes BScreen(B_MAIN_SCREEN_ID).Frame() report frame (until called with an invalid BRect()), for
+	// layouts that depend on the screen's size. Native windows stay on Qt's offscreen screen.
+	static void SetScreenFrame(BRect frame);
 
 	// Runs call on the display thread and waits for it (for checks of the native windows).
 	static void OnDisplayThread(const std::function<void()>& call);

@@ -351,6 +351,10 @@ TEST_F(InputTest, MovingAndTheScreen)
 	EXPECT_EQ(0, screen.top);
 	EXPECT_GE(screen.Width(), 599);
 	EXPECT_GE(screen.Height(), 599);
+	TestApp::SetScreenFrame(BRect(0, 0, 1279, 1023));
+	EXPECT_EQ(BRect(0, 0, 1279, 1023), BScreen().Frame());
+	TestApp::SetScreenFrame(BRect());
+	EXPECT_EQ(screen, BScreen(B_MAIN_SCREEN_ID).Frame());
 	ProbeView* probe;
 	BWindow* window = OpenWindow(100, 50, &probe);
 	{

@@ -10,6 +10,9 @@ namespace display_state {
 // The primary screen in screen coordinates, inclusive; (0, 0, 799, 599) until a display server runs.
 BRect ScreenFrame();
 void SetScreenFrame(BRect frame);
+// Makes ScreenFrame() report frame whatever the display server sees (tests of screen-sized layouts); an
+// invalid frame ends the override.
+void OverrideScreenFrame(BRect frame);
 
 uint32 Modifiers();
 void SetModifiers(uint32 modifiers);
