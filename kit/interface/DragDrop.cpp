@@ -7,10 +7,13 @@
 
 #include "app/private/MessageDelivery.h"
 #include "display/DisplayServer.h"
+#include "display/PixelFormat.h"
 #include "display/WindowData.h"
 
 #include <EntryRef.h>
 
+#include <QImage>
+#include <QPainter>
 #include <QUrl>
 
 #include <math.h>
@@ -32,18 +35,85 @@ void DeliverDrop(BWindow* window, BMessage* message, BPoint windowWhere, BPoint 
 
 }
 
-void BView::DragMessage(BMessage* message, BBitmap* image, drawing_mode dragMode, BPoint offset, BHandler* replyTo)
+namespace {
+
+// Starts a drag inside the program: the window carries the message while the buttons are held, and the
+// display server shows image under the pointer, grabbed at hotSpot.
+void StartDrag(BView* view, BMessage* message, const QImage& image, BPoint hotSpot, BHandler* replyTo)
 {
-	// The image shows nothing on this system yet; the view owns it and lets it go.
-	delete image;
-	if (message == NULL || fWindow == NULL)
+	BWindow* window = view->Window();
+	if (message == NULL || window == NULL)
 		return;
-	BWindow::Data* data = window_private::DataOf(fWindow);
+	BWindow::Data* data = window_private::DataOf(window);
 	data->dragMessage = std::make_unique<BMessage>(*message);
 	if (replyTo != NULL)
 		data->dragMessage->AddMessenger("be:reply_to", BMessenger(replyTo));
-	data->dragMessage->AddPoint("be:drag_offset", offset);
+	data->dragMessage->AddPoint("be:drag_offset", hotSpot);
 	data->dragging = true;
+	if (data->link && !image.isNull()) {
+		BPoint screen = window->ConvertToScreen(data->lastMouse);
+		QPoint at(static_cast<int>(screen.x), static_cast<int>(screen.y));
+		QPoint spot(static_cast<int>(hotSpot.x), static_cast<int>(hotSpot.y));
+		display_server::Post([image, at, spot] { display_server::ShowDragImage(image, spot, at); });
+	}
+}
+
+void EndDragImage()
+{
+	display_server::Post([] { display_server::HideDragImage(); });
+}
+
+}
+
+void BView::DragMessage(BMessage* message, BRect dragRect, BHandler* replyTo)
+{
+	if (fWindow == NULL || !dragRect.IsValid())
+		return;
+	// The platform shows the rectangle's outline while dragging.
+	int width = qMin(dragRect.IntegerWidth() + 1, 2048), height = qMin(dragRect.IntegerHeight() + 1, 2048);
+	QImage outline(width, height, QImage::Format_ARGB32);
+	outline.fill(Qt::transparent);
+	{
+		QPainter painter(&outline);
+		painter.setPen(QColor(0, 0, 0, 200));
+		painter.drawRect(0, 0, width - 1, height - 1);
+	}
+	BPoint where = window_private::DataOf(fWindow)->lastMouse;
+	QPointF offset = window_private::ViewToWindowOffset(this);
+	BPoint local(where.x - static_cast<float>(offset.x()), where.y - static_cast<float>(offset.y()));
+	StartDrag(this, message, outline, local - dragRect.LeftTop(), replyTo);
+}
+
+void BView::DragMessage(BMessage* message, BBitmap* image, BPoint offset, BHandler* replyTo)
+{
+	DragMessage(message, image, B_OP_COPY, offset, replyTo);
+}
+
+void BView::DragMessage(BMessage* message, BBitmap* image, drawing_mode dragMode, BPoint offset, BHandler* replyTo)
+{
+	// The view owns the image; the display server gets a copy of its pixels.
+	QImage picture;
+	if (image != NULL && image->InitCheck() == B_OK) {
+		int width = image->Bounds().IntegerWidth() + 1, height = image->BitsLength() / image->BytesPerRow();
+		picture = QImage(width, height, QImage::Format_ARGB32);
+		for (int y = 0; y < height; y++) {
+			pixel_format::ConvertRow(image->ColorSpace(),
+				static_cast<const uint8*>(image->Bits()) + y * image->BytesPerRow(), 0, B_RGBA32,
+				picture.scanLine(y), 0, width);
+		}
+		if (dragMode == B_OP_BLEND) {
+			// Half see-through, as the platform shows blended drag images.
+			QImage faded(picture.size(), QImage::Format_ARGB32);
+			faded.fill(Qt::transparent);
+			QPainter painter(&faded);
+			painter.setOpacity(0.5);
+			painter.drawImage(0, 0, picture);
+			painter.end();
+			picture = faded;
+		}
+	}
+	delete image;
+	StartDrag(this, message, picture, offset, replyTo);
 }
 
 // While the buttons are held after DragMessage, every move carries the drag to the views under the
@@ -77,7 +147,10 @@ void window_drag_moved(BWindow* window, BMessage* message)
 		if (!data->dragging || !data->dragMessage || !data->link
 			|| message->FindPoint("be:window_where", &where) != B_OK)
 			return;
-		if (window->Bounds().Contains(where) || OnProgramWindow(window->ConvertToScreen(where)))
+		BPoint screen = window->ConvertToScreen(where);
+		QPoint at(static_cast<int>(screen.x), static_cast<int>(screen.y));
+		display_server::Post([at] { display_server::MoveDragImage(at); });
+		if (window->Bounds().Contains(where) || OnProgramWindow(screen))
 			return;
 		QList<QUrl> urls;
 		entry_ref ref;
@@ -89,6 +162,7 @@ void window_drag_moved(BWindow* window, BMessage* message)
 			return;
 		data->dragging = false;
 		data->dragMessage.reset();
+		EndDragImage();
 		WindowLinkRef link = data->link;
 		display_server::Post([link, urls] { display_server::StartDesktopDrag(link, urls); });
 		return;
@@ -114,6 +188,7 @@ void window_drag_released(BWindow* window, BPoint where)
 {
 	BWindow::Data* data = window_private::DataOf(window);
 	data->dragging = false;
+	EndDragImage();
 	std::unique_ptr<BMessage> message = std::move(data->dragMessage);
 	if (!message)
 		return;

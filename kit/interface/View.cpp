@@ -1060,15 +1060,3 @@ void BView::GetClippingRegion(BRegion* region) const
 		local &= fState->clip;
 	qt_convert::ToQRegion(*region) = local;
 }
-
-// #pragma mark - drag and drop
-
-void BView::DragMessage(BMessage* message, BRect dragRect, BHandler* replyTo)
-{
-	DragMessage(message, static_cast<BBitmap*>(NULL), B_OP_COPY, BPoint(0, 0), replyTo);
-}
-
-void BView::DragMessage(BMessage* message, BBitmap* image, BPoint offset, BHandler* replyTo)
-{
-	DragMessage(message, image, B_OP_COPY, offset, replyTo);
-}

@@ -421,6 +421,22 @@ TEST_F(InputTest, DragMessageInsideTheProgramDropsOnTheViewUnderThePointer)
 	EXPECT_STREQ("picture", target->received[0].GetString("what", ""));
 	EXPECT_EQ(BPoint(220, 120), target->received[0].DropPoint());
 	EXPECT_TRUE(source->received.empty());
+
+	// With an image of its own (the view takes it over), in the other direction.
+	target->mouseDown = [](BView* view, BPoint) {
+		BMessage message('back');
+		BBitmap* image = new BBitmap(BRect(0, 0, 15, 15), B_CMAP8);
+		view->DragMessage(&message, image, B_OP_BLEND, BPoint(8, 8));
+	};
+	window->Unlock();
+	TestApp::Drag(window, BPoint(120, 20), BPoint(20, 20));
+	ASSERT_TRUE(TestApp::WaitForIdle());
+	window->Lock();
+	ASSERT_EQ(1u, source->received.size());
+	EXPECT_EQ(static_cast<uint32>('back'), source->received[0].what);
+	BPoint offset;
+	source->received[0].DropPoint(&offset);
+	EXPECT_EQ(BPoint(8, 8), offset);
 }
 
 }

@@ -15,7 +15,10 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDrag>
+#include <QBackingStore>
 #include <QMimeData>
+#include <QPainter>
+#include <QWindow>
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QScreen>
@@ -222,6 +225,72 @@ void Present(const WindowLinkRef& link, const QRegion& region)
 {
 	if (NativeWindow* native = NativeFor(link))
 		native->PresentRegion(region);
+}
+
+namespace {
+
+// A window of its own that shows the drag image, letting every input through to the windows below.
+class DragImageWindow : public QWindow {
+public:
+	DragImageWindow(const QImage& image, QPoint hotSpot) : fImage(image), fHotSpot(hotSpot), fStore(this)
+	{
+		setSurfaceType(QSurface::RasterSurface);
+		setFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput
+			| Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint);
+		resize(image.size());
+	}
+
+	void MoveTo(QPoint at) { setPosition(at - fHotSpot); }
+
+protected:
+	void exposeEvent(QExposeEvent*) override
+	{
+		if (!isExposed())
+			return;
+		QRect rect(QPoint(0, 0), size());
+		fStore.resize(size());
+		fStore.beginPaint(rect);
+		if (QPaintDevice* device = fStore.paintDevice()) {
+			QPainter painter(device);
+			painter.setCompositionMode(QPainter::CompositionMode_Source);
+			painter.fillRect(rect, QColor(216, 216, 216));
+			painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+			painter.drawImage(0, 0, fImage);
+		}
+		fStore.endPaint();
+		fStore.flush(rect);
+	}
+
+private:
+	QImage fImage;
+	QPoint fHotSpot;
+	QBackingStore fStore;
+};
+
+DragImageWindow* sDragImage = nullptr;
+
+}
+
+void ShowDragImage(const QImage& image, QPoint hotSpot, QPoint at)
+{
+	HideDragImage();
+	if (image.isNull())
+		return;
+	sDragImage = new DragImageWindow(image, hotSpot);
+	sDragImage->MoveTo(at);
+	sDragImage->show();
+}
+
+void MoveDragImage(QPoint at)
+{
+	if (sDragImage != nullptr)
+		sDragImage->MoveTo(at);
+}
+
+void HideDragImage()
+{
+	delete sDragImage;
+	sDragImage = nullptr;
 }
 
 void StartDesktopDrag(const WindowLinkRef& link, const QList<QUrl>& urls)

@@ -8,6 +8,7 @@
 
 #include <Rect.h>
 
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QUrl>
@@ -60,6 +61,12 @@ void SetGeometry(const WindowLinkRef& link, QRect geometry);
 void Present(const WindowLinkRef& link, const QRegion& region);
 // Shows a cursor (a BCursorID) over the native window.
 void SetCursor(const WindowLinkRef& link, int32 cursor);
+
+// The image that follows the pointer during a drag inside the program: shown grabbed at hotSpot under the
+// screen point at, moved, and hidden.
+void ShowDragImage(const QImage& image, QPoint hotSpot, QPoint at);
+void MoveDragImage(QPoint at);
+void HideDragImage();
 
 // Hands a drag of files to the desktop's drag and drop (runs Qt's drag loop on the display thread).
 void StartDesktopDrag(const WindowLinkRef& link, const QList<QUrl>& urls);
