@@ -11,6 +11,8 @@
 #include "ptvTumbnailView.h"
 #include "ptvTumbnailWorker.h"
 #include "TumbnailCache.h"
+#include "ptvBigPicture.h"
+#include "ptvPictureWindow.h"
 
 #include <Message.h>
 #include <Alert.h>
@@ -148,8 +150,8 @@ ptvWindow::ptvWindow()
 	if (start.GetRef(&startRef) == B_OK)
 		treeView->GoTo(startRef);
 
-	// FIXME: the shared picture window and the image list window, both hidden:
-	// pictureWindow = new ptvPictureWindow(this, false); imageListWindow = new ptvImageListWindow(this);
+	pictureWindow = new ptvPictureWindow(this, false);
+	// FIXME: the image list window, hidden: imageListWindow = new ptvImageListWindow(this);
 	// imageListWindow->MoveTo(100, 100);
 
 	SetType(B_DOCUMENT_WINDOW);
@@ -504,9 +506,18 @@ ptvWindow::MessageReceived(BMessage* message)
 			ReloadFileListView();
 			break;
 		case PTV_CMD_SHOW_IMAGE:
-			// FIXME: load the pop-up's thumbnail into the shared picture window once it exists (lock it,
-			// LoadFrom, FrameResized with its bounds, Invalidate, unlock).
+		{
+			ptvTumbnailItem* item = tumbnailView->PopUpEntry();
+			if (item == NULL || pictureWindow == NULL || !pictureWindow->Lock())
+				break;
+			BEntry entry(&item->ref);
+			ptvBigPicture* view = pictureWindow->PictureView();
+			view->LoadFrom(&entry);
+			view->FrameResized(view->Bounds().Width(), view->Bounds().Height());
+			view->Invalidate();
+			pictureWindow->Unlock();
 			break;
+		}
 		case PTV_CMD_TUMBNAIL_SIZE: {
 			int32 index = -1;
 			message->FindInt32("index", &index);
@@ -571,8 +582,19 @@ ptvWindow::MessageReceived(BMessage* message)
 			// FIXME: new ptvSendEmailWindow(path of the pop-up's thumbnail) once it exists.
 			break;
 		case PTV_CMD_SHOW_IN_NEW_WINDOW:
-			// FIXME: a standalone ptvPictureWindow(this, true) at (100, 100) showing the pop-up's thumbnail.
+		{
+			ptvTumbnailItem* item = tumbnailView->PopUpEntry();
+			if (item == NULL)
+				break;
+			ptvPictureWindow* standalone = new ptvPictureWindow(this, true);
+			standalone->Lock();
+			standalone->MoveTo(100, 100);
+			BEntry entry(&item->ref);
+			standalone->PictureView()->LoadFrom(&entry);
+			standalone->Unlock();
+			standalone->Show();
 			break;
+		}
 		case PTV_CMD_CAMERA_CONFIG:
 			// FIXME: new ptvCameraConfigWindow() once the camera windows exist.
 			break;
@@ -633,7 +655,13 @@ ptvWindow::MessageReceived(BMessage* message)
 				ptv_setting_int("ptvTumbnailView::doubleButtonBehaviour", 1));
 			if (TumbnailCache != NULL)
 				TumbnailCache->Enable(ptv_setting_bool("ptvApplication::TumbnailCachingEnabled", true));
-			// FIXME: set "ptvPictureWindow::BackColor" on the shared picture window's view once it exists.
+			if (pictureWindow != NULL && pictureWindow->Lock()) {
+				rgb_color back;
+				to_rgb(ptv_setting_int("ptvPictureWindow::BackColor", static_cast<int32>(0xD8D8D8FF)), back);
+				pictureWindow->PictureView()->SetViewColor(back);
+				pictureWindow->PictureView()->Invalidate();
+				pictureWindow->Unlock();
+			}
 			break;
 		case PTV_FILE_LIST_SELECTION:
 		case PTV_FILE_LIST_INVOCATION: {

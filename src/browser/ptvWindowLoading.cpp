@@ -2,6 +2,9 @@
 // and the three operations the application calls for node-monitor notifications.
 #include "ptvWindow.h"
 
+#include "ptvBigPicture.h"
+#include "ptvPictureWindow.h"
+
 #include "ptvApplication.h"
 #include "ptvBrowserSettings.h"
 #include "ptvFileListView.h"
@@ -119,10 +122,16 @@ ptvWindow::DefaultOnSelect(ptvWindow* window, BEntry* entry)
 			}
 		}
 	}
-	// FIXME: show the entry in the shared picture window once it exists: lock window->pictureWindow, set its
-	// current image position to `position` when not negative, LoadFrom(entry) on its picture view, call the
-	// view's FrameResized with its bounds, invalidate it, unlock.
-	(void)position;
+	ptvPictureWindow* viewer = window->pictureWindow;
+	if (viewer == NULL || !viewer->Lock())
+		return;
+	if (position >= 0)
+		viewer->SetCurrentImagePosition(position);
+	ptvBigPicture* view = viewer->PictureView();
+	view->LoadFrom(entry);
+	view->FrameResized(view->Bounds().Width(), view->Bounds().Height());
+	view->Invalidate();
+	viewer->Unlock();
 }
 
 void

@@ -221,6 +221,20 @@ void ptvPictureWindow::ShowSavePanel()
 	savePanel->Show();
 }
 
+// Plain keys and the wheel step through the folder wherever the pointer or the focus is; the views would
+// otherwise scroll the picture with them. Command-key shortcuts take the window's usual road.
+void ptvPictureWindow::DispatchMessage(BMessage* message, BHandler* handler)
+{
+	int32 modifiers = 0;
+	message->FindInt32("modifiers", &modifiers);
+	if (message->what == B_MOUSE_WHEEL_CHANGED
+		|| (message->what == B_KEY_DOWN && (modifiers & B_COMMAND_KEY) == 0)) {
+		MessageReceived(message);
+		return;
+	}
+	BWindow::DispatchMessage(message, handler);
+}
+
 void ptvPictureWindow::MessageReceived(BMessage* message)
 {
 	switch (message->what) {

@@ -31,6 +31,7 @@ public:
 	ptvPictureWindow(ptvWindow* owner, bool standalone);
 	virtual ~ptvPictureWindow();
 
+	virtual void DispatchMessage(BMessage* message, BHandler* handler);
 	virtual void MessageReceived(BMessage* message);
 	virtual bool QuitRequested();
 	virtual void FrameResized(float width, float height);
