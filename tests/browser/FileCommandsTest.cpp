@@ -152,7 +152,13 @@ TEST_F(FileCommands, TrashAsksFirstAndNeverReplacesWhatTheTrashHolds)
 			BPoint(button->Bounds().Width() / 2, button->Bounds().Height() / 2)));
 		alert->Unlock();
 		TestApp::Click(alert, centre);
-		ASSERT_TRUE(TestApp::WaitFor([&] { return be_app->CountWindows() == 1; }));
+		ASSERT_TRUE(TestApp::WaitFor([&] {
+			for (int32 i = 0; i < be_app->CountWindows(); i++) {
+				if (dynamic_cast<BAlert*>(be_app->WindowAt(i)) != NULL)
+					return false;
+			}
+			return true;
+		}));
 		ASSERT_TRUE(TestApp::WaitForIdle());
 		if (answer == 1)
 			EXPECT_TRUE(fs::exists(source)) << "\"No\" keeps the file";
