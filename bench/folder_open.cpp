@@ -6,13 +6,16 @@
 #include "ptvApplication.h"
 #include "ptvFileListView.h"
 #include "ptvTumbnailView.h"
+#include "ptvTumbnailWorker.h"
 #include "ptvWindow.h"
 
 #include <Application.h>
 #include <Entry.h>
+#include <Node.h>
 #include <OS.h>
 #include <Window.h>
 
+#include <malloc.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -32,6 +35,8 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string sWork;
+std::string sSelf;
+bool sMemoryOnly = false;
 std::atomic<bool> sProbing(false);
 std::atomic<bigtime_t> sLongestWait(0);
 std::atomic<int64> sProbes(0);
@@ -146,14 +151,50 @@ Probe(ptvWindow* window)
 }
 
 void
+MeasureGridMemory(ptvWindow* window, const std::string& list2000)
+{
+	auto gridCount = [&] { return Locked<int32>(window, [&] { return window->tumbnailView->CountEntries(); }); };
+	auto shown = [&](const char* text) {
+		return Locked<bool>(window, [&] {
+			const char* label = window->tumbnailView->StatusLabel();
+			return label != NULL && strcmp(label, text) == 0;
+		});
+	};
+	WaitFor([&] { return !Locked<bool>(window, [&] { return window->IsLoading(); }); }, 30);
+	long before = ResidentKB();
+	bigtime_t start = system_time();
+	Open(window, list2000);
+	WaitFor([&] { return gridCount() >= 2000 && shown("2000 images"); }, 900);
+	bigtime_t shownAfter = system_time() - start;
+	long whenShown = ResidentKB();
+	// Once the worker has ended its run (and handed back what decoding left in the heap).
+	WaitFor([&] { return Locked<int32>(window, [&] { return window->tumbnailWorker->CountQueued(); }) == 0; }, 60);
+	snooze(500000);
+	long after = ResidentKB();
+	struct mallinfo2 heap = mallinfo2();
+	printf("grid, 2000 thumbnails at 100 px (a fresh program): %d shown in %.1f s; resident %.1f MB when shown, "
+		"%.1f MB once the worker is idle (%.1f MB before; goal < 150 MB)\n", gridCount(), Seconds(shownAfter),
+		whenShown / 1024.0, after / 1024.0, before / 1024.0);
+	printf("  heap: %.1f MB in use, %.1f MB mapped for large blocks, %.1f MB free in arenas\n",
+		heap.uordblks / 1048576.0, heap.hblkhd / 1048576.0, heap.fordblks / 1048576.0);
+	fflush(stdout);
+}
+
+void
 Run(ptvWindow* window)
 {
 	const std::string list2000 = sWork + "/list2000";
 	const std::string cached500 = sWork + "/cached500";
-	printf("preparing photos in %s ...\n", sWork.c_str());
-	fflush(stdout);
+	if (!sMemoryOnly) {
+		printf("preparing photos in %s ...\n", sWork.c_str());
+		fflush(stdout);
+	}
 	MakePhotos(list2000, 2000, false);
 	MakePhotos(cached500, 500, true);
+	if (sMemoryOnly) {
+		MeasureGridMemory(window, list2000);
+		return;
+	}
 
 	// 1. A folder of 2,000 photos into the file list, with a thread probing the window's lock.
 	if (Locked<bool>(window, [&] { return window->ShowsTumbnails(); }))
@@ -181,7 +222,14 @@ Run(ptvWindow* window)
 	printf("  longest wait for the window's lock: %.2f ms over %lld probes (goal < 20 ms)\n",
 		sLongestWait.load() / 1000.0, static_cast<long long>(sProbes.load()));
 
-	// 2. 500 large photos in the grid: a first visit decodes and caches, the second reads the cache.
+	// 2. 500 large photos in the grid: a first visit decodes and caches, the second reads the cache. What an
+	// earlier run cached is removed first.
+	for (auto& entry : fs::directory_iterator(cached500)) {
+		BNode node(entry.path().c_str());
+		for (const char* name : {"meta:tumbnail:off_t", "meta:tumbnail:real_dim", "meta:tumbnail:dim",
+				 "meta:tumbnail:data", "meta:tumbnail:mtime"})
+			node.RemoveAttr(name);
+	}
 	window->PostMessage(PTV_CMD_SHOW_TUMBNAILS);
 	WaitFor([&] { return Locked<bool>(window, [&] { return window->ShowsTumbnails(); }); }, 10);
 	auto gridCount = [&] { return Locked<int32>(window, [&] { return window->tumbnailView->CountEntries(); }); };
@@ -204,14 +252,12 @@ Run(ptvWindow* window)
 	printf("grid, 500 large photos, cached: %s in %.3f s (goal < 1 s)\n", complete ? "all shown" : "NOT all",
 		Seconds(system_time() - start));
 
-	// 3. Memory of a grid of 2,000 thumbnails at 100 pixels.
-	long before = ResidentKB();
-	start = system_time();
-	Open(window, list2000);
-	WaitFor([&] { return gridCount() >= 2000 && shown("2000 images"); }, 900);
-	long after = ResidentKB();
-	printf("grid, 2000 thumbnails at 100 px: %d shown in %.1f s; resident %.1f MB (%.1f MB before; goal < 150 MB)\n",
-		gridCount(), Seconds(system_time() - start), after / 1024.0, before / 1024.0);
+	// 3. Memory of a grid of 2,000 thumbnails at 100 pixels, in a program that has done nothing else (this
+	// one has decoded 500 large photos): the benchmark runs itself again for it.
+	fflush(stdout);
+	std::string command = "'" + sSelf + "' '" + sWork + "' memory";
+	if (system(command.c_str()) != 0)
+		printf("the memory run failed\n");
 	fflush(stdout);
 }
 
@@ -221,6 +267,8 @@ int
 main(int argc, char** argv)
 {
 	sWork = argc > 1 ? argv[1] : "/tmp/pictavo-bench-folder-open";
+	sMemoryOnly = argc > 2 && strcmp(argv[2], "memory") == 0;
+	sSelf = fs::canonical("/proc/self/exe").string();
 	fs::create_directories(sWork + "/home/.config");
 	fs::create_directories(sWork + "/home/.local/share");
 	setenv("HOME", (sWork + "/home").c_str(), 1);

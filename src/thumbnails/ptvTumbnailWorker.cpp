@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include <malloc.h>
+
 struct ptvTumbnailWorker::Launch {
 	ptvTumbnailWorker* worker;
 	int32 run;
@@ -114,6 +116,10 @@ ptvTumbnailWorker::doWork(void* data)
 			BMessage* request = static_cast<BMessage*>(worker->queue->ItemAt(0));
 			if (request == NULL) {
 				worker->thread = -1;
+				locker.Unlock();
+				// Decoding leaves large freed buffers (a 5120 x 2880 photo is 59 MB) in the heap; give them
+				// back to the system once the run is done, so that a grid costs only its thumbnails.
+				malloc_trim(0);
 				return 0;
 			}
 			// The head stays queued while it is served; its fields are copied because Stop may delete it.

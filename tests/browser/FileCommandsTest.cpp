@@ -127,6 +127,31 @@ TEST_F(FileCommands, MoveRenamesAndTheGridLearnsOfItThroughTheNodeMonitor)
 	EXPECT_EQ(GridCount(), 2);
 }
 
+TEST_F(FileCommands, AMoveToAnotherFileSystemCopiesVerifiesThenRemoves)
+{
+	// /dev/shm is a memory file system of its own: no rename reaches it.
+	char pattern[] = "/dev/shm/pictavo-move-XXXXXX";
+	if (mkdtemp(pattern) == NULL)
+		GTEST_SKIP() << "no second file system to move to";
+	std::string other = pattern;
+	std::string source = PathOf(2);
+	std::string content = TestHome::ReadFile(source);
+	Choose(2, kMoveTo);
+	AnswerSavePanel(other, "far.jpg");
+	EXPECT_TRUE(TestApp::WaitFor([&] { return !fs::exists(source); }));
+	EXPECT_EQ(TestHome::ReadFile(other + "/far.jpg"), content);
+	EXPECT_TRUE(TestApp::WaitFor([&] { return GridCount() == 2; }));
+
+	// A destination that cannot be created (its folder is gone): the source stays, nothing is left behind.
+	std::string kept = PathOf(0);
+	Choose(0, kMoveTo);
+	AnswerSavePanel(other + "/missing", "refused.jpg");
+	EXPECT_TRUE(fs::exists(kept));
+	EXPECT_EQ(TestHome::ReadFile(kept).size(), fs::file_size(kept));
+	EXPECT_EQ(std::distance(fs::directory_iterator(other), fs::directory_iterator()), 1);
+	fs::remove_all(other);
+}
+
 TEST_F(FileCommands, TrashAsksFirstAndNeverReplacesWhatTheTrashHolds)
 {
 	std::string source = PathOf(0);
