@@ -114,7 +114,9 @@ public:
 				high.alpha = low.alpha = 255;
 				break;
 			case B_OP_SUBTRACT:
-				fPainter->setCompositionMode(QPainter::CompositionMode_Difference);
+				// Destination minus source, down to 0: inverted, the source added, inverted again
+				// (255 - ((255 - d) + s) = d - s). The three passes are Subtracting()'s.
+				fPainter->setCompositionMode(QPainter::CompositionMode_Plus);
 				high.alpha = low.alpha = 255;
 				break;
 			case B_OP_MIN:
@@ -156,7 +158,36 @@ public:
 	}
 
 	// Fills whole pixels.
-	void FillPixels(const QRect& rect, const QBrush& brush) { fPainter->fillRect(rect, brush); }
+	void FillPixels(const QRect& rect, const QBrush& brush)
+	{
+		if (!Subtracting()) {
+			fPainter->fillRect(rect, brush);
+			return;
+		}
+		Pass([&] { fPainter->fillRect(rect, brush); }, brush);
+	}
+
+	bool Subtracting() const { return fState.mode == B_OP_SUBTRACT; }
+
+	// Runs a drawing for B_OP_SUBTRACT: inverts what it covers, adds the source, inverts again.
+	// setBrush applies the brush of each pass (black for the inversions).
+	void Pass(const std::function<void()>& draw, const QBrush& brush,
+		const std::function<void(const QBrush&)>& setBrush = nullptr)
+	{
+		QBrush black(Qt::black);
+		fPainter->setCompositionMode(QPainter::RasterOp_NotDestination);
+		if (setBrush)
+			setBrush(black);
+		draw();
+		fPainter->setCompositionMode(QPainter::CompositionMode_Plus);
+		if (setBrush)
+			setBrush(brush);
+		draw();
+		fPainter->setCompositionMode(QPainter::RasterOp_NotDestination);
+		if (setBrush)
+			setBrush(black);
+		draw();
+	}
 
 	BView* fView;
 	const BView::State& fState;
@@ -395,14 +426,20 @@ void DrawShape(BView* view, const BView::State& state, const pattern& p, ShapeKi
 	if (!drawing.Brush(p, &brush))
 		return;
 	QPainter* painter = drawing.Painter();
-	if (kind == kFill) {
-		painter->setPen(Qt::NoPen);
-		painter->setBrush(brush);
-	} else {
-		painter->setPen(OutlinePen(state, brush));
-		painter->setBrush(Qt::NoBrush);
-	}
-	draw(painter, drawing);
+	auto apply = [&](const QBrush& with) {
+		if (kind == kFill) {
+			painter->setPen(Qt::NoPen);
+			painter->setBrush(with);
+		} else {
+			painter->setPen(OutlinePen(state, with));
+			painter->setBrush(Qt::NoBrush);
+		}
+	};
+	apply(brush);
+	if (drawing.Subtracting())
+		drawing.Pass([&] { draw(painter, drawing); }, brush, apply);
+	else
+		draw(painter, drawing);
 	int pen = static_cast<int>(ceilf(state.penSize)) + 1;
 	window_private::NotePainted(view, drawing.Pixels(frame).adjusted(-pen, -pen, pen, pen));
 }

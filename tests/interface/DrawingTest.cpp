@@ -192,6 +192,22 @@ TEST_F(DrawingTest, BlendAveragesAndOverKeepsTransparentBitmapPixels)
 	EXPECT_EQ(make_color(0, 255, 0), TestApp::PixelAt(result.get(), 21, 25));
 }
 
+TEST_F(DrawingTest, SubtractTakesTheSourceAwayDownToBlack)
+{
+	std::unique_ptr<BBitmap> result = DrawAndCapture([](BView* v) {
+		v->SetHighColor(100, 50, 200);
+		v->FillRect(BRect(20, 0, 29, 9));  // a coloured patch, then the same colour taken from both
+		v->SetDrawingMode(B_OP_SUBTRACT);
+		v->SetHighColor(100, 50, 10);
+		v->FillRect(BRect(0, 0, 29, 9));
+		v->SetDrawingMode(B_OP_COPY);
+	});
+	ASSERT_NE(nullptr, result);
+	EXPECT_EQ(make_color(155, 205, 245), TestApp::PixelAt(result.get(), 5, 5));
+	EXPECT_EQ(make_color(0, 0, 190), TestApp::PixelAt(result.get(), 25, 5));
+	EXPECT_EQ(make_color(255, 255, 255), TestApp::PixelAt(result.get(), 5, 15));
+}
+
 TEST_F(DrawingTest, DrawBitmapScalesIntoTheDestination)
 {
 	BBitmap checker(BRect(0, 0, 1, 1), B_RGB32);
