@@ -259,3 +259,94 @@ TEST_F(Live, ARefsMessageWithThreeFoldersOpensTheFirst)
 	}));
 	ASSERT_TRUE(GridShows(3));
 }
+
+TEST_F(Live, ExpandingARowReadsItsSubFoldersOnceOnAThreadOfItsOwn)
+{
+	home.MakeFolder("tree/a");
+	home.MakeFolder("tree/b");
+	home.MakeFolder("tree/b/inner");
+	Copy("photo_a.jpg", home / "tree/not_a_folder.jpg");
+	Start();
+	auto rowOf = [&](const std::string& path) {
+		entry_ref ref;
+		get_ref_for_path(path.c_str(), &ref);
+		for (int32 i = 0; i < window->treeView->CountItems(); i++) {
+			if (window->treeView->RowAt(i)->ref == ref)
+				return window->treeView->RowAt(i);
+		}
+		return static_cast<ptvTreeItem*>(NULL);
+	};
+	auto children = [&](ptvTreeItem* row) {
+		return window->treeView->FullListNumberOfSubitems(row);
+	};
+	ptvTreeItem* tree = NULL;
+	Locked([&] {
+		tree = rowOf(home / "tree");
+		ASSERT_NE(tree, nullptr) << "the start folder's sub-folders are in the tree";
+		EXPECT_FALSE(tree->childrenRead);
+		window->treeView->Expand(tree);
+	});
+	ASSERT_NE(tree, nullptr);
+	ASSERT_TRUE(TestApp::WaitFor([&] {
+		return Read<bool>([&] { return window->treeView->CountRunningExpansions() == 0 && tree->childrenRead; });
+	}));
+	int32 read = Read<int32>([&] { return children(tree); });
+	EXPECT_EQ(read, 2) << "a and b, not the photo";
+	Locked([&] {
+		window->treeView->Collapse(tree);
+		window->treeView->Expand(tree);
+	});
+	ASSERT_TRUE(TestApp::WaitFor([&] { return Read<bool>([&] { return window->treeView->CountRunningExpansions() == 0; }); }));
+	EXPECT_EQ(Read<int32>([&] { return children(tree); }), read) << "a second opening adds nothing";
+
+	Locked([&] {
+		window->treeView->FrameResized(180, window->treeView->Bounds().Height());
+		EXPECT_EQ(window->treeView->ColumnAt(2)->Width(), 180);
+	});
+}
+
+TEST_F(Live, TheRootFolderIsAnOrdinaryFolderHere)
+{
+	WriteSettings([](BMessage* settings) {
+		settings->ReplaceBool("ptvWindow::ShowFolderView", true);
+		settings->ReplaceBool("ptvWindow::ShowTumbnailView", false);
+	});
+	Start();
+	Open("/");
+	ASSERT_TRUE(TestApp::WaitFor([&] {
+		std::vector<std::string> names = ListNames();
+		return std::find(names.begin(), names.end(), "usr") != names.end()
+			&& !Read<bool>([&] { return window->IsLoading(); });
+	})) << "opening \"/\" lists its folders";
+	EXPECT_EQ(Read<std::string>([&] { return std::string(window->Title()); }), "Pictavo - /");
+}
+
+TEST_F(Live, ShowImagesOnlyReloadsOnlyTheFileList)
+{
+	std::string photos = PhotoFolder("photos", 3);
+	home.MakeFolder("photos/sub");
+	Start();
+	Open(photos);
+	ASSERT_TRUE(GridShows(3));
+	std::vector<ptvTumbnailItem*> before = Read<std::vector<ptvTumbnailItem*>>([&] {
+		std::vector<ptvTumbnailItem*> items;
+		for (int32 i = 0; i < window->tumbnailView->CountEntries(); i++)
+			items.push_back(window->tumbnailView->EntryAt(i));
+		return items;
+	});
+	window->PostMessage(PTV_CMD_SHOW_IMAGES_ONLY);
+	ASSERT_TRUE(TestApp::WaitFor([&] { return !Read<bool>([&] { return window->IsLoading(); }); }));
+	ASSERT_TRUE(TestApp::WaitForIdle());
+	Locked([&] {
+		EXPECT_TRUE(window->fileListView->showImagesOnly);
+		ASSERT_EQ(window->tumbnailView->CountEntries(), 3);
+		for (int32 i = 0; i < 3; i++)
+			EXPECT_EQ(window->tumbnailView->EntryAt(i), before[i]) << "the grid kept its cells";
+	});
+	window->PostMessage(PTV_CMD_SHOW_FOLDER_VIEW);
+	ASSERT_TRUE(TestApp::WaitFor([&] {
+		std::vector<std::string> names = ListNames();
+		std::sort(names.begin(), names.end());
+		return names == std::vector<std::string>({"p01.jpg", "p02.jpg", "p03.jpg"});
+	})) << "images only: no folders, not even \"..\"";
+}
