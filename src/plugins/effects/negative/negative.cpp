@@ -1,6 +1,7 @@
 // The negative effect: every colour byte becomes 255 minus itself.
 #include <Bitmap.h>
 
+#include <ptvEffectSupport.h>
 #include <ptvPlugin.h>
 
 #include <math.h>
@@ -17,19 +18,9 @@ public:
 	virtual int32 PluginType() { return PTV_PLUGIN_TYPE_EFFECT; }
 };
 
-namespace {
-
-bool Is32Bit(color_space space)
-{
-	return space == B_RGB32 || space == B_RGBA32 || space == B_RGB32_BIG || space == B_RGBA32_BIG;
-}
-
-}
-
 status_t ptvNegativePlugin::ProcessImage(BBitmap* in, BBitmap** out)
 {
-	// The effect reads 32-bit pixels; anything narrower would be read past its end.
-	if (in == NULL || in->Bits() == NULL || !Is32Bit(in->ColorSpace()))
+	if (in == NULL || in->Bits() == NULL || !ptvIs32BitSpace(in->ColorSpace()))
 		return B_ERROR;
 	BBitmap* result = new BBitmap(in->Bounds(), B_RGBA32);
 	if (!result->IsValid() || result->Bits() == NULL) {

@@ -7,6 +7,7 @@
 #include <Window.h>
 
 #include <Colors.h>
+#include <ptvEffectSupport.h>
 #include <ptvPlugin.h>
 
 #include <math.h>
@@ -14,11 +15,6 @@
 namespace {
 
 const uint32 kOkMessage = 0x10034;
-
-bool Is32Bit(color_space space)
-{
-	return space == B_RGB32 || space == B_RGBA32 || space == B_RGB32_BIG || space == B_RGBA32_BIG;
-}
 
 }
 
@@ -142,17 +138,10 @@ bool ptvCropWindow::QuitRequested()
 
 status_t ptvCropPlugin::ProcessImage(BBitmap* in, BBitmap** out)
 {
-	// The effect reads 32-bit words; anything narrower would be read past its end.
-	if (in == NULL || in->Bits() == NULL || !Is32Bit(in->ColorSpace()))
+	if (in == NULL || in->Bits() == NULL || !ptvIs32BitSpace(in->ColorSpace()))
 		return B_ERROR;
 	ptvCropWindow* window = new ptvCropWindow(in, out);
-	// Hold the lock across Show so that the window cannot quit before its thread id is read.
-	window->Lock();
-	window->Show();
-	thread_id thread = window->Thread();
-	window->Unlock();
-	status_t ignored;
-	wait_for_thread(thread, &ignored);
+	ptvRunDialog(window);
 	return B_OK;
 }
 
