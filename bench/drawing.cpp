@@ -3,7 +3,8 @@
 // bitmap that accepts views (as ConvertBitmap does), and text measuring.
 //
 // Usage: bench_drawing [frames]   (default 50; runs on Qt's offscreen platform unless QT_QPA_PLATFORM is set)
-// Prints milliseconds per frame, per reduction and microseconds per StringWidth.
+// Prints milliseconds per frame (with the same picture, and with a new one each frame), per reduction and
+// microseconds per StringWidth.
 #include <Autolock.h>
 #include <Bitmap.h>
 #include <Font.h>
@@ -24,6 +25,8 @@ public:
 		: BView(frame, "busy", B_FOLLOW_ALL_SIDES, B_WILL_DRAW), fPicture(picture)
 	{
 	}
+
+	void SetPicture(const BBitmap* picture) { fPicture = picture; }
 
 	void Draw(BRect update) override
 	{
@@ -86,6 +89,21 @@ int main(int argc, char** argv)
 	printf("full update of a 1000 x 800 window (4000 x 3000 bitmap scaled, 500 rects, 500 lines, 100 strings): %.2f ms\n",
 		frame);
 
+	// A new picture every frame (as when stepping through a folder): the reduction is computed afresh.
+	BBitmap* other = MakePicture(4000, 3000);
+	start = system_time();
+	int steps = frames < 10 ? frames : 10;
+	for (int i = 0; i < steps; i++) {
+		{
+			BAutolock lock(window);
+			view->SetPicture(i % 2 ? picture : other);
+			view->Invalidate();
+		}
+		TestApp::WaitForIdle(60000000);
+	}
+	printf("the same, with another 4000 x 3000 picture each frame: %.2f ms\n",
+		(system_time() - start) / 1000.0 / steps);
+
 	int reductions = 20;
 	start = system_time();
 	for (int i = 0; i < reductions; i++) {
@@ -114,5 +132,6 @@ int main(int argc, char** argv)
 	window->Lock();
 	window->Quit();
 	delete picture;
+	delete other;
 	return 0;
 }

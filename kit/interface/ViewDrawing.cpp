@@ -681,6 +681,58 @@ QImage ImageOf(const BBitmap* bitmap, bool opaque)
 	return converted;
 }
 
+// Large reductions (a photo fitted into a window) are area-averaged: QPainter's smooth transform is
+// bilinear and shimmers at such scales. The result of the last one is kept per thread, because a window
+// redraws the same picture again and again; a sample of the pixels tells a changed picture from the same.
+struct Reduction {
+	const void* bits = nullptr;
+	int32 length = 0;
+	color_space space = B_NO_COLOR_SPACE;
+	QRect source;
+	QSize size;
+	bool opaque = false;
+	uint64 stamp = 0;
+	QImage result;
+};
+
+uint64 SampleStamp(const BBitmap* bitmap)
+{
+	const uint8* bits = static_cast<const uint8*>(bitmap->Bits());
+	int32 length = bitmap->BitsLength();
+	uint64 hash = 1469598103934665603ULL;
+	const int32 kSamples = 1024;
+	for (int32 i = 0; i < kSamples; i++) {
+		int64 offset = (static_cast<int64>(length - 4) * i) / (kSamples - 1);
+		uint32 word;
+		memcpy(&word, bits + offset, 4);
+		hash = (hash ^ word) * 1099511628211ULL;
+	}
+	return hash;
+}
+
+const QImage* Reduced(const BBitmap* bitmap, const QImage& image, const QRectF& source, const QRectF& target,
+	bool opaque)
+{
+	thread_local Reduction last;
+	QRect sourceRect = source.toRect();
+	QSize size(static_cast<int>(target.width()), static_cast<int>(target.height()));
+	uint64 stamp = SampleStamp(bitmap);
+	if (last.bits == bitmap->Bits() && last.length == bitmap->BitsLength() && last.space == bitmap->ColorSpace()
+		&& last.source == sourceRect && last.size == size && last.opaque == opaque && last.stamp == stamp
+		&& !last.result.isNull())
+		return &last.result;
+	QImage part = sourceRect == image.rect() ? image : image.copy(sourceRect);
+	last.result = part.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+	last.bits = bitmap->Bits();
+	last.length = bitmap->BitsLength();
+	last.space = bitmap->ColorSpace();
+	last.source = sourceRect;
+	last.size = size;
+	last.opaque = opaque;
+	last.stamp = stamp;
+	return last.result.isNull() ? nullptr : &last.result;
+}
+
 }
 
 void BView::DrawBitmap(const BBitmap* bitmap, BRect srcRect, BRect dstRect, uint32 options)
@@ -734,8 +786,18 @@ void BView::DrawBitmap(const BBitmap* bitmap, BRect srcRect, BRect dstRect, uint
 			break;
 	}
 	bool scaled = target.width() != source.width() || target.height() != source.height();
-	painter->setRenderHint(QPainter::SmoothPixmapTransform, scaled || (options & B_FILTER_BITMAP_BILINEAR));
-	painter->drawImage(target, image, source);
+	const QImage* reduced = NULL;
+	// Only on screen: drawing into bitmaps (thumbnails, previews) stays the fast plain scaling.
+	bool onScreen = !window_private::DataOf(Window())->offscreen;
+	if (onScreen && source.width() >= 2 * target.width() && source.height() >= 2 * target.height()
+		&& target.width() * target.height() >= 64 * 64)
+		reduced = Reduced(bitmap, image, source, target, copy && !drawing.CanvasHasAlpha());
+	if (reduced != NULL) {
+		painter->drawImage(target.topLeft(), *reduced);
+	} else {
+		painter->setRenderHint(QPainter::SmoothPixmapTransform, scaled || (options & B_FILTER_BITMAP_BILINEAR));
+		painter->drawImage(target, image, source);
+	}
 	painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
 	painter->setOpacity(1.0);
 	window_private::NotePainted(this, target.toAlignedRect());

@@ -228,6 +228,45 @@ TEST_F(DrawingTest, DrawBitmapScalesIntoTheDestination)
 	EXPECT_TRUE(IsWhite(TestApp::PixelAt(result.get(), 25, 25)));
 }
 
+TEST_F(DrawingTest, LargeReductionsAverageAndFollowChangedPixels)
+{
+	// One-pixel stripes, reduced tenfold: an average grey, not a pattern of black and white.
+	BBitmap stripes(BRect(0, 0, 399, 399), B_RGB32);
+	for (int y = 0; y < 400; y++) {
+		uint32* row = reinterpret_cast<uint32*>(static_cast<uint8*>(stripes.Bits()) + y * stripes.BytesPerRow());
+		for (int x = 0; x < 400; x++)
+			row[x] = (x % 2) ? 0xffffffff : 0xff000000;
+	}
+	ProbeView* probe;
+	BWindow* window = OpenWindow(40, 40, &probe);
+	window->Lock();
+	probe->draw = [&stripes](BView* view, BRect) { view->DrawBitmap(&stripes, view->Bounds()); };
+	probe->Invalidate();
+	window->Unlock();
+	ASSERT_TRUE(TestApp::WaitForIdle());
+	std::unique_ptr<BBitmap> pixels = TestApp::Capture(window);
+	ASSERT_NE(nullptr, pixels);
+	for (int x = 0; x < 40; x += 7) {
+		rgb_color c = TestApp::PixelAt(pixels.get(), x, 20);
+		EXPECT_NEAR(128, c.red, 24) << x;
+	}
+
+	// The same bitmap with other pixels is reduced afresh.
+	window->Lock();
+	for (int y = 0; y < 400; y++) {
+		uint32* row = reinterpret_cast<uint32*>(static_cast<uint8*>(stripes.Bits()) + y * stripes.BytesPerRow());
+		for (int x = 0; x < 400; x++)
+			row[x] = 0xffff0000;
+	}
+	probe->Invalidate();
+	window->Unlock();
+	ASSERT_TRUE(TestApp::WaitForIdle());
+	pixels = TestApp::Capture(window);
+	EXPECT_EQ(make_color(255, 0, 0), TestApp::PixelAt(pixels.get(), 20, 20));
+	window->Lock();
+	window->Quit();
+}
+
 TEST_F(DrawingTest, DrawIsClippedToTheUpdateRegion)
 {
 	ProbeView* probe;
