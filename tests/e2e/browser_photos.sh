@@ -34,6 +34,9 @@ chmod 700 "$home/.runtime"
 export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share XDG_CACHE_HOME=$home/.cache
 export XDG_RUNTIME_DIR=$home/.runtime
 unset QT_QPA_PLATFORM
+# No session bus: without an address libdbus forks an autolaunch helper from Qt's bus thread, and a
+# sanitizer build's child can deadlock in malloc before it execs, leaving the program without a window.
+export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-session-bus
 
 # Real photos, larger than the thumbnails, in the start folder (the home folder on a first start).
 mapfile -t photos < <(find /usr/share/wallpapers -path '*images*' -name '*.jpg' -size -2M -type f | sort | head -n $count)
