@@ -3,6 +3,7 @@
 
 #include <app/private/LaunchRefs.h>
 #include <app/private/LooperPrivate.h>
+#include <kernel/private/ThreadPrivate.h>
 
 #include <DisplayHost.h>
 #include <Roster.h>
@@ -112,6 +113,8 @@ BApplication::~BApplication()
 	fAppData->pulseChanged.notify_all();
 	if (fAppData->pulseThread.joinable())
 		fAppData->pulseThread.join();
+	// Windows and other loopers that have quit may still be ending their threads; the program exits next.
+	BPrivate::join_finished_threads();
 	if (be_app == this) {
 		{
 			std::lock_guard<std::mutex> guard(sAppMutex);

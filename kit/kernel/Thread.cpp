@@ -2,6 +2,8 @@
 // wait_for_thread) starts it; its record outlives it long enough for a late wait_for_thread to get the result.
 #include <OS.h>
 
+#include "private/ThreadPrivate.h"
+
 #include <pthread.h>
 #include <string.h>
 #include <time.h>
@@ -16,6 +18,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -35,6 +38,17 @@ struct ThreadRecord {
 	std::condition_variable finished;
 	enum State { kCreated, kRunning, kDone } state = kCreated;
 	status_t exitValue = B_OK;
+
+	// Joined once the thread is done, so that its thread-local data (Qt's among it) is gone before a waiter
+	// goes on, and before the program tears down the libraries that data belongs to.
+	std::thread handle;
+	std::mutex joinMutex;
+
+	~ThreadRecord()
+	{
+		if (handle.joinable())
+			handle.detach();
+	}
 };
 
 // Finished threads are remembered for a while so that wait_for_thread after the end still gets the result.
@@ -104,12 +118,44 @@ status_t Start(const std::shared_ptr<ThreadRecord>& record)
 	if (record->state != ThreadRecord::kCreated)
 		return B_BAD_THREAD_STATE;
 	try {
-		std::thread(Trampoline, record).detach();
+		record->handle = std::thread(Trampoline, record);
 	} catch (...) {
 		return B_NO_MORE_THREADS;
 	}
 	record->state = ThreadRecord::kRunning;
 	return B_OK;
+}
+
+// Only for a record seen in state kDone (under its mutex), which orders this after Start's handle.
+void Join(const std::shared_ptr<ThreadRecord>& record)
+{
+	std::lock_guard<std::mutex> guard(record->joinMutex);
+	if (record->handle.joinable() && record->handle.get_id() != std::this_thread::get_id())
+		record->handle.join();
+}
+
+}
+
+namespace BPrivate {
+
+void join_finished_threads()
+{
+	std::vector<std::shared_ptr<ThreadRecord>> records;
+	{
+		Registry& registry = TheRegistry();
+		std::lock_guard<std::mutex> guard(registry.mutex);
+		for (const auto& entry : registry.threads)
+			records.push_back(entry.second);
+	}
+	for (const auto& record : records) {
+		bool done;
+		{
+			std::lock_guard<std::mutex> guard(record->mutex);
+			done = record->state == ThreadRecord::kDone;
+		}
+		if (done)
+			Join(record);
+	}
 }
 
 }
@@ -150,6 +196,8 @@ status_t wait_for_thread(thread_id thread, status_t* returnValue)
 	record->finished.wait(guard, [&] { return record->state == ThreadRecord::kDone; });
 	if (returnValue != nullptr)
 		*returnValue = record->exitValue;
+	guard.unlock();
+	Join(record);
 	return B_OK;
 }
 

@@ -67,6 +67,41 @@ TEST(Thread, KillRequestsAStopThatTheThreadObserves)
 	EXPECT_FALSE(is_stop_requested());
 }
 
+namespace {
+
+// Thread-local data that takes a while to go, as Qt's per-thread data does at a thread's end.
+std::atomic<bool> sSlowDataGone{false};
+
+struct SlowThreadData {
+	~SlowThreadData()
+	{
+		snooze(100000);
+		sSlowDataGone = true;
+	}
+};
+
+int32 UseSlowThreadData(void*)
+{
+	thread_local SlowThreadData data;
+	(void)data;
+	return 3;
+}
+
+}
+
+TEST(Thread, WaitReturnsOnceTheThreadHasWhollyEnded)
+{
+	// A waiter that goes on (or a program that exits) while the thread still tears down its thread-local
+	// data races that teardown.
+	sSlowDataGone = false;
+	thread_id thread = spawn_thread(UseSlowThreadData, "slow data", B_NORMAL_PRIORITY, nullptr);
+	ASSERT_EQ(resume_thread(thread), B_OK);
+	status_t result = 0;
+	EXPECT_EQ(wait_for_thread(thread, &result), B_OK);
+	EXPECT_EQ(result, 3);
+	EXPECT_TRUE(sSlowDataGone);
+}
+
 TEST(Thread, NativeNameIsVisibleToTheSystem)
 {
 	static std::string seen;
