@@ -136,6 +136,14 @@ TEST_F(Browser, ThumbnailSizeCommandsMarkAllThreeMenusAndIndexSixChangesNothing)
 	larger.AddInt32("index", 4);
 	window->PostMessage(&larger);
 	ASSERT_TRUE(TestApp::WaitFor([&] { return Read<int>([&] { return window->tumbnailView->TumbnailSize(); }) == 150; }));
+	// The reload runs on the folder's own thread, which idleness does not see: wait for a cell at the new
+	// size, or the old cells may still stand.
+	ASSERT_TRUE(TestApp::WaitFor([&] {
+		return Read<bool>([&] {
+			auto* first = window->tumbnailView->EntryAt(0);
+			return first != nullptr && first->bitmap != nullptr && first->bitmap->Bounds().IntegerWidth() + 1 == 150;
+		});
+	}));
 	ASSERT_TRUE(GridShows(2)) << "the grid is reloaded at the new size";
 	Locked([&] {
 		for (int which = 0; which < 3; which++) {
