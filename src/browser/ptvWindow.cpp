@@ -162,12 +162,6 @@ ptvWindow::~ptvWindow()
 {
 	delete pluginManager;
 	pluginManager = NULL;
-	// The worker's interface has no virtual destructor by design; it is deleted as the class it is.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdelete-non-virtual-dtor"
-	delete bitmapWorker;
-#pragma GCC diagnostic pop
-
 	// No thread may outlive what it touches: the loading threads and the worker are stopped and waited for.
 	// They poll for the window's lock (held here) and give up once their run is stale.
 	loadRun++;
@@ -180,6 +174,12 @@ ptvWindow::~ptvWindow()
 	dirLooperThread = -1;
 	delete tumbnailWorker;
 	tumbnailWorker = NULL;
+	// Only now that no loading or thumbnail thread runs: they decode through it.
+	// The worker's interface has no virtual destructor by design; it is deleted as the class it is.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdelete-non-virtual-dtor"
+	delete bitmapWorker;
+#pragma GCC diagnostic pop
 
 	{
 		BAutolock locker(folderImagesLock);
