@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -34,7 +35,13 @@ TestHome::~TestHome()
 		 it.increment(ignored)) {
 		fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
 	}
-	fs::remove_all(fPath, ignored);
+	// A thread of the program under test may still be finishing a write (settings at quit, a thumbnail
+	// attribute) while the folder goes; try again until nothing is left.
+	for (int attempt = 0; attempt < 100 && fs::exists(fPath, ignored); attempt++) {
+		fs::remove_all(fPath, ignored);
+		if (fs::exists(fPath, ignored))
+			std::this_thread::yield();
+	}
 }
 
 std::string TestHome::WriteFile(const std::string& relative, const std::string& content) const
