@@ -578,10 +578,11 @@ void BView::ScrollTo(BPoint where)
 	where.y = roundf(where.y);
 	if (where == fBoundsOrigin)
 		return;
+	BPoint delta = where - fBoundsOrigin;
 	fBoundsOrigin = where;
 	if (fWindow != NULL) {
 		window_private::GeometryChanged(fWindow);
-		Invalidate();
+		window_private::ScrollContent(fWindow, this, static_cast<int>(delta.x), static_cast<int>(delta.y));
 	}
 	for (int i = 0; i < 2; i++) {
 		if (fScrollBarView[i] != NULL)

@@ -205,6 +205,44 @@ void UpdatePulse(BWindow* window)
 	});
 }
 
+void ScrollContent(BWindow* window, BView* view, int dx, int dy)
+{
+	BWindow::Data* data = DataOf(window);
+	QRegion visible = VisibleRegion(view, false);
+	WindowCanvas& canvas = data->canvas;
+	bool trusted = !data->offscreen && !data->inUpdate && data->showLevel <= 0 && !canvas.image.isNull()
+		&& canvas.image.size() == QSize(window->Bounds().IntegerWidth() + 1, window->Bounds().IntegerHeight() + 1);
+	if (!trusted || visible.isEmpty() || abs(dx) >= visible.boundingRect().width()
+		|| abs(dy) >= visible.boundingRect().height()) {
+		Invalidate(window, visible);
+		return;
+	}
+	// Content moves against the scroll: what showed at p now shows at p - delta.
+	QRegion kept = visible.translated(-dx, -dy) & visible;
+	QImage& image = canvas.image;
+	canvas.painter.reset();
+	canvas.painterView = NULL;
+	QImage copy = image.copy(kept.translated(dx, dy).boundingRect());
+	QPoint copyOrigin = kept.translated(dx, dy).boundingRect().topLeft();
+	{
+		QPainter painter(&image);
+		painter.setCompositionMode(QPainter::CompositionMode_Source);
+		painter.setClipRegion(kept);
+		painter.drawImage(copyOrigin - QPoint(dx, dy), copy);
+	}
+	// Pending work inside the view moves with the content.
+	QRegion dirtyInside = data->dirty & visible;
+	data->dirty = (data->dirty - visible) + (dirtyInside.translated(-dx, -dy) & visible);
+	data->painted += kept;
+	Invalidate(window, visible - kept);
+	// Views lying on top of this one (later siblings) were moved along with it: draw them again.
+	for (const BView* sibling = ViewAccess::NextOf(view); sibling != NULL; sibling = ViewAccess::NextOf(sibling)) {
+		QRegion over = VisibleRegion(sibling, false) & visible;
+		if (!over.isEmpty())
+			Invalidate(window, over);
+	}
+}
+
 void UpdateCursor(BWindow* window)
 {
 	BWindow::Data* data = DataOf(window);

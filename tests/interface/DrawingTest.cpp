@@ -267,6 +267,38 @@ TEST_F(DrawingTest, LargeReductionsAverageAndFollowChangedPixels)
 	window->Quit();
 }
 
+TEST_F(DrawingTest, ScrollingMovesTheShownContentAndRedrawsOnlyWhatCameIntoSight)
+{
+	ProbeView* probe;
+	BWindow* window = OpenWindow(40, 40, &probe);
+	window->Lock();
+	// Content: one black row at every tenth line of the view's coordinates.
+	probe->draw = [](BView* view, BRect update) {
+		for (int y = 0; y < 200; y += 10)
+			view->FillRect(BRect(0, y, 39, y));
+	};
+	probe->Invalidate();
+	window->Unlock();
+	ASSERT_TRUE(TestApp::WaitForIdle());
+	window->Lock();
+	probe->updates.clear();
+	probe->ScrollBy(0, 3);
+	EXPECT_EQ(BRect(0, 3, 39, 42), probe->Bounds());
+	window->Unlock();
+	ASSERT_TRUE(TestApp::WaitForIdle());
+	std::unique_ptr<BBitmap> pixels = TestApp::Capture(window);
+	ASSERT_NE(nullptr, pixels);
+	for (int y = 0; y < 40; y++) {
+		bool line = (y + 3) % 10 == 0;
+		ASSERT_EQ(line ? make_color(0, 0, 0) : make_color(255, 255, 255), TestApp::PixelAt(pixels.get(), 20, y))
+			<< "row " << y;
+	}
+	window->Lock();
+	ASSERT_EQ(1u, probe->updates.size());
+	EXPECT_EQ(BRect(0, 40, 39, 42), probe->updates[0]);
+	window->Quit();
+}
+
 TEST_F(DrawingTest, DrawIsClippedToTheUpdateRegion)
 {
 	ProbeView* probe;

@@ -195,6 +195,9 @@ void GeometryChanged(BWindow* window);
 void ViewRemoved(BWindow* window, BView* view);
 // Starts the pulse when a shown window has a view with B_PULSE_NEEDED.
 void UpdatePulse(BWindow* window);
+// After a view scrolled by (dx, dy): moves what it showed on the canvas and invalidates only what came
+// into sight (everything, where the canvas cannot be trusted).
+void ScrollContent(BWindow* window, BView* view, int dx, int dy);
 // Shows the cursor of the view under the pointer (its own or its nearest ancestor's).
 void UpdateCursor(BWindow* window);
 // Moves the focus to the next (or previous) B_NAVIGABLE view, as Tab does.
