@@ -56,33 +56,33 @@ QRect GeometryOf(BRect frame)
 
 }
 
-NativeWindowSpec native_spec_of(const BWindow::Data* data)
+NativeWindowSetup native_setup_of(const BWindow::Data* data)
 {
-	NativeWindowSpec spec;
-	spec.geometry = GeometryOf(data->frame);
-	spec.title = QString::fromStdString(data->title);
-	spec.frameless = data->look == B_NO_BORDER_WINDOW_LOOK || data->look == B_BORDERED_WINDOW_LOOK;
-	spec.popup = (data->flags & B_KIT_POP_UP_WINDOW) != 0;
-	spec.tool = data->feel == B_FLOATING_APP_WINDOW_FEEL || data->feel == B_FLOATING_SUBSET_WINDOW_FEEL
+	NativeWindowSetup setup;
+	setup.geometry = GeometryOf(data->frame);
+	setup.title = QString::fromStdString(data->title);
+	setup.frameless = data->look == B_NO_BORDER_WINDOW_LOOK || data->look == B_BORDERED_WINDOW_LOOK;
+	setup.popup = (data->flags & B_KIT_POP_UP_WINDOW) != 0;
+	setup.tool = data->feel == B_FLOATING_APP_WINDOW_FEEL || data->feel == B_FLOATING_SUBSET_WINDOW_FEEL
 		|| data->look == B_FLOATING_WINDOW_LOOK;
-	spec.stayOnTop = data->feel == B_FLOATING_ALL_WINDOW_FEEL || data->feel == B_MODAL_ALL_WINDOW_FEEL;
-	spec.applicationModal = data->feel == B_MODAL_APP_WINDOW_FEEL || data->feel == B_MODAL_ALL_WINDOW_FEEL
+	setup.stayOnTop = data->feel == B_FLOATING_ALL_WINDOW_FEEL || data->feel == B_MODAL_ALL_WINDOW_FEEL;
+	setup.applicationModal = data->feel == B_MODAL_APP_WINDOW_FEEL || data->feel == B_MODAL_ALL_WINDOW_FEEL
 		|| data->feel == B_MODAL_SUBSET_WINDOW_FEEL;
-	spec.resizable = (data->flags & B_NOT_RESIZABLE) == 0;
-	spec.closable = (data->flags & B_NOT_CLOSABLE) == 0;
-	spec.acceptFirstClick = (data->flags & B_WILL_ACCEPT_FIRST_CLICK) != 0;
+	setup.resizable = (data->flags & B_NOT_RESIZABLE) == 0;
+	setup.closable = (data->flags & B_NOT_CLOSABLE) == 0;
+	setup.acceptFirstClick = (data->flags & B_WILL_ACCEPT_FIRST_CLICK) != 0;
 	auto clampSize = [](float v) { return static_cast<int>(fminf(fmaxf(v + 1, 1), 16777215)); };
-	spec.minimum = QSize(clampSize(data->minWidth), clampSize(data->minHeight));
-	spec.maximum = QSize(clampSize(data->maxWidth), clampSize(data->maxHeight));
-	if (!spec.resizable) {
-		spec.minimum = spec.maximum = spec.geometry.size();
+	setup.minimum = QSize(clampSize(data->minWidth), clampSize(data->minHeight));
+	setup.maximum = QSize(clampSize(data->maxWidth), clampSize(data->maxHeight));
+	if (!setup.resizable) {
+		setup.minimum = setup.maximum = setup.geometry.size();
 	} else {
 		if (data->flags & B_NOT_H_RESIZABLE)
-			spec.minimum.setWidth(spec.geometry.width()), spec.maximum.setWidth(spec.geometry.width());
+			setup.minimum.setWidth(setup.geometry.width()), setup.maximum.setWidth(setup.geometry.width());
 		if (data->flags & B_NOT_V_RESIZABLE)
-			spec.minimum.setHeight(spec.geometry.height()), spec.maximum.setHeight(spec.geometry.height());
+			setup.minimum.setHeight(setup.geometry.height()), setup.maximum.setHeight(setup.geometry.height());
 	}
-	return spec;
+	return setup;
 }
 
 namespace {
@@ -92,8 +92,8 @@ void PostSpec(const BWindow::Data* data)
 	if (!data->link)
 		return;
 	WindowLinkRef link = data->link;
-	NativeWindowSpec spec = native_spec_of(data);
-	display_server::Post([link, spec] { display_server::UpdateNative(link, spec); });
+	NativeWindowSetup setup = native_setup_of(data);
+	display_server::Post([link, setup] { display_server::UpdateNative(link, setup); });
 }
 
 }
@@ -176,8 +176,8 @@ void BWindow::_Init(BRect frame, const char* title, window_look look, window_fee
 		data->link->geometry = GeometryOf(frame);
 		WindowLinkRef link = data->link;
 		display_server::RegisterLink(link);
-		NativeWindowSpec spec = native_spec_of(data);
-		display_server::Post([link, spec] { display_server::CreateNative(link, spec); });
+		NativeWindowSetup setup = native_setup_of(data);
+		display_server::Post([link, setup] { display_server::CreateNative(link, setup); });
 	}
 	if (flags & B_QUIT_ON_WINDOW_CLOSE) {
 		// Nothing to prepare: Quit() tells the application.

@@ -154,17 +154,17 @@ bool IsDisplayThread()
 	return sServer != nullptr && QThread::currentThread() == sServer->thread();
 }
 
-void CreateNative(const WindowLinkRef& link, const NativeWindowSpec& spec)
+void CreateNative(const WindowLinkRef& link, const NativeWindowSetup& setup)
 {
 	if (link->closed || link->native != nullptr)
 		return;
-	link->native = new NativeWindow(link, spec);
+	link->native = new NativeWindow(link, setup);
 }
 
-void UpdateNative(const WindowLinkRef& link, const NativeWindowSpec& spec)
+void UpdateNative(const WindowLinkRef& link, const NativeWindowSetup& setup)
 {
 	if (NativeWindow* native = NativeFor(link))
-		native->Apply(spec);
+		native->Apply(setup);
 }
 
 void DestroyNative(const WindowLinkRef& link)

@@ -19,7 +19,7 @@
 class BMessage;
 
 // How a native window should look and behave, computed by BWindow from its look, feel and flags.
-struct NativeWindowSpec {
+struct NativeWindowSetup {
 	QRect geometry;
 	QString title;
 	bool frameless = false;
@@ -51,8 +51,8 @@ int32 PendingCalls();
 bool IsDisplayThread();
 
 // Native windows (called on the display thread through Post).
-void CreateNative(const WindowLinkRef& link, const NativeWindowSpec& spec);
-void UpdateNative(const WindowLinkRef& link, const NativeWindowSpec& spec);
+void CreateNative(const WindowLinkRef& link, const NativeWindowSetup& setup);
+void UpdateNative(const WindowLinkRef& link, const NativeWindowSetup& setup);
 void DestroyNative(const WindowLinkRef& link);
 void ShowNative(const WindowLinkRef& link, bool show);
 void ActivateNative(const WindowLinkRef& link);

@@ -58,57 +58,57 @@ BPoint PointOf(QPointF position)
 	return BPoint(floorf(static_cast<float>(position.x())), floorf(static_cast<float>(position.y())));
 }
 
-Qt::WindowFlags FlagsOf(const NativeWindowSpec& spec)
+Qt::WindowFlags FlagsOf(const NativeWindowSetup& setup)
 {
 	Qt::WindowFlags flags;
-	if (spec.popup)
+	if (setup.popup)
 		return Qt::Popup | Qt::FramelessWindowHint;
-	flags = spec.tool ? Qt::Tool : Qt::Window;
-	if (spec.frameless) {
+	flags = setup.tool ? Qt::Tool : Qt::Window;
+	if (setup.frameless) {
 		flags |= Qt::FramelessWindowHint;
 	} else {
 		flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
 			| Qt::WindowMinimizeButtonHint;
-		if (spec.closable)
+		if (setup.closable)
 			flags |= Qt::WindowCloseButtonHint;
-		if (spec.resizable)
+		if (setup.resizable)
 			flags |= Qt::WindowMaximizeButtonHint;
 	}
-	if (spec.stayOnTop)
+	if (setup.stayOnTop)
 		flags |= Qt::WindowStaysOnTopHint;
 	return flags;
 }
 
 }
 
-NativeWindow::NativeWindow(const WindowLinkRef& link, const NativeWindowSpec& spec)
-	: fLink(link), fSpec(spec), fStore(this)
+NativeWindow::NativeWindow(const WindowLinkRef& link, const NativeWindowSetup& setup)
+	: fLink(link), fSpec(setup), fStore(this)
 {
 	setSurfaceType(QSurface::RasterSurface);
-	Apply(spec);
-	setGeometry(spec.geometry);
+	Apply(setup);
+	setGeometry(setup.geometry);
 	{
 		std::lock_guard<std::mutex> guard(fLink->mutex);
-		fLink->geometry = spec.geometry;
+		fLink->geometry = setup.geometry;
 	}
 }
 
 NativeWindow::~NativeWindow() {}
 
-void NativeWindow::Apply(const NativeWindowSpec& spec)
+void NativeWindow::Apply(const NativeWindowSetup& setup)
 {
 	bool wasVisible = isVisible();
-	Qt::WindowFlags flags = FlagsOf(spec);
-	Qt::WindowModality modality = spec.applicationModal ? Qt::ApplicationModal : Qt::NonModal;
+	Qt::WindowFlags flags = FlagsOf(setup);
+	Qt::WindowModality modality = setup.applicationModal ? Qt::ApplicationModal : Qt::NonModal;
 	bool reshow = wasVisible && (flags != this->flags() || modality != this->modality());
 	if (reshow)
 		hide();
 	setFlags(flags);
 	setModality(modality);
-	setTitle(spec.title);
-	setMinimumSize(spec.minimum);
-	setMaximumSize(spec.maximum);
-	fSpec = spec;
+	setTitle(setup.title);
+	setMinimumSize(setup.minimum);
+	setMaximumSize(setup.maximum);
+	fSpec = setup;
 	if (reshow)
 		show();
 }

@@ -13,12 +13,12 @@ class BMessage;
 
 class NativeWindow : public QWindow {
 public:
-	NativeWindow(const WindowLinkRef& link, const NativeWindowSpec& spec);
+	NativeWindow(const WindowLinkRef& link, const NativeWindowSetup& setup);
 	~NativeWindow() override;
 
-	void Apply(const NativeWindowSpec& spec);
+	void Apply(const NativeWindowSetup& setup);
 	void PresentRegion(const QRegion& region);
-	const NativeWindowSpec& Spec() const { return fSpec; }
+	const NativeWindowSetup& Spec() const { return fSpec; }
 
 protected:
 	bool event(QEvent* event) override;
@@ -36,7 +36,7 @@ private:
 
 
 	WindowLinkRef fLink;
-	NativeWindowSpec fSpec;
+	NativeWindowSetup fSpec;
 	QBackingStore fStore;
 	bool fGrabbing = false;
 };
