@@ -87,7 +87,7 @@ NativeWindowSetup native_setup_of(const BWindow::Data* data)
 
 namespace {
 
-void PostSpec(const BWindow::Data* data)
+void PostSetup(const BWindow::Data* data)
 {
 	if (!data->link)
 		return;
@@ -535,7 +535,7 @@ void BWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight, flo
 	fData->maxWidth = maxWidth;
 	fData->minHeight = minHeight;
 	fData->maxHeight = maxHeight;
-	PostSpec(fData);
+	PostSetup(fData);
 	float width = fminf(fmaxf(fData->frame.Width(), minWidth), maxWidth);
 	float height = fminf(fmaxf(fData->frame.Height(), minHeight), maxHeight);
 	ResizeTo(width, height);
@@ -689,7 +689,7 @@ void BWindow::SetTitle(const char* title)
 {
 	fData->title = title != NULL ? title : "";
 	SetName(fData->title.c_str());
-	PostSpec(fData);
+	PostSetup(fData);
 }
 
 status_t BWindow::SetType(window_type type)
@@ -699,7 +699,7 @@ status_t BWindow::SetType(window_type type)
 	LookAndFeelOf(type, &look, &feel);
 	fData->look = look;
 	fData->feel = feel;
-	PostSpec(fData);
+	PostSetup(fData);
 	return B_OK;
 }
 
@@ -724,7 +724,7 @@ window_type BWindow::Type() const
 status_t BWindow::SetLook(window_look look)
 {
 	fData->look = look;
-	PostSpec(fData);
+	PostSetup(fData);
 	return B_OK;
 }
 
@@ -736,7 +736,7 @@ window_look BWindow::Look() const
 status_t BWindow::SetFeel(window_feel feel)
 {
 	fData->feel = feel;
-	PostSpec(fData);
+	PostSetup(fData);
 	return B_OK;
 }
 
@@ -748,7 +748,7 @@ window_feel BWindow::Feel() const
 status_t BWindow::SetFlags(uint32 flags)
 {
 	fData->flags = flags;
-	PostSpec(fData);
+	PostSetup(fData);
 	return B_OK;
 }
 

@@ -511,10 +511,7 @@ ptvWindow::MessageReceived(BMessage* message)
 			if (item == NULL || pictureWindow == NULL || !pictureWindow->Lock())
 				break;
 			BEntry entry(&item->ref);
-			ptvBigPicture* view = pictureWindow->PictureView();
-			view->LoadFrom(&entry);
-			view->FrameResized(view->Bounds().Width(), view->Bounds().Height());
-			view->Invalidate();
+			pictureWindow->ShowEntry(&entry);
 			pictureWindow->Unlock();
 			break;
 		}

@@ -2,7 +2,6 @@
 // and the three operations the application calls for node-monitor notifications.
 #include "ptvWindow.h"
 
-#include "ptvBigPicture.h"
 #include "ptvPictureWindow.h"
 
 #include "ptvApplication.h"
@@ -127,55 +126,38 @@ ptvWindow::DefaultOnSelect(ptvWindow* window, BEntry* entry)
 		return;
 	if (position >= 0)
 		viewer->SetCurrentImagePosition(position);
-	ptvBigPicture* view = viewer->PictureView();
-	view->LoadFrom(entry);
-	view->FrameResized(view->Bounds().Width(), view->Bounds().Height());
-	view->Invalidate();
+	viewer->ShowEntry(entry);
 	viewer->Unlock();
+}
+
+namespace {
+
+// The behaviour values of the file list: 1 shows an image (and does not open a folder), 2 opens a folder or shows
+// an image, 3 opens a folder (and does not show an image); 0 does nothing.
+void
+ApplyEntryBehaviour(ptvWindow* window, BEntry* entry, int32 behaviour)
+{
+	bool folder = entry->IsDirectory();
+	if ((behaviour == 1 || (behaviour == 2 && !folder)) && window->onSelect != NULL)
+		window->onSelect(window, entry);
+	else if ((behaviour == 3 || (behaviour == 2 && folder)) && window->onInvoke != NULL)
+		window->onInvoke(window, entry);
+}
+
 }
 
 void
 ptvWindow::OnSelect(ptvWindow* window, BEntry* entry)
 {
-	switch (window->selectBehaviour) {
-		case 1:
-			if (window->onSelect != NULL)
-				window->onSelect(window, entry);
-			break;
-		case 2:
-			if (entry->IsDirectory()) {
-				if (window->onInvoke != NULL)
-					window->onInvoke(window, entry);
-			} else if (window->onSelect != NULL)
-				window->onSelect(window, entry);
-			break;
-		default:
-			break;
-	}
+	// Selecting knows no "open folder only" behaviour.
+	if (window->selectBehaviour != 3)
+		ApplyEntryBehaviour(window, entry, window->selectBehaviour);
 }
 
 void
 ptvWindow::OnInvoke(ptvWindow* window, BEntry* entry)
 {
-	switch (window->invokeBehaviour) {
-		case 1:
-			if (window->onSelect != NULL)
-				window->onSelect(window, entry);
-			break;
-		case 2:
-			if (entry->IsDirectory()) {
-				if (window->onInvoke != NULL)
-					window->onInvoke(window, entry);
-			} else if (window->onSelect != NULL)
-				window->onSelect(window, entry);
-			break;
-		case 3:
-			if (window->onInvoke != NULL)
-				window->onInvoke(window, entry);
-			break;
-		default:
-			break;
-	}
+	ApplyEntryBehaviour(window, entry, window->invokeBehaviour);
 }
 
 // #pragma mark - loading

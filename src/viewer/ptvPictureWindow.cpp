@@ -160,9 +160,16 @@ void ptvPictureWindow::Navigate(int32 newPosition)
 	}
 	currentImagePosition = newPosition;
 	BEntry entry(&ref, false);
-	pictureView->LoadFrom(&entry);
-	pictureView->FrameResized(pictureView->Bounds().Width(), pictureView->Bounds().Height());
+	ShowEntry(&entry);
 	pictureView->child->Invalidate();
+}
+
+bool ptvPictureWindow::ShowEntry(BEntry* entry)
+{
+	bool loaded = pictureView->LoadFrom(entry);
+	pictureView->FrameResized(pictureView->Bounds().Width(), pictureView->Bounds().Height());
+	pictureView->Invalidate();
+	return loaded;
 }
 
 int32 ptvPictureWindow::ImageCount() const

@@ -11,6 +11,7 @@
 
 #include <vector>
 
+class BEntry;
 class BFilePanel;
 class BMenuBar;
 class ptvBigPicture;
@@ -36,6 +37,8 @@ public:
 	virtual bool QuitRequested();
 	virtual void FrameResized(float width, float height);
 
+	// Loads entry into the picture view and lays it out; the caller holds this window's lock.
+	bool ShowEntry(BEntry* entry);
 	void SaveImage(BMessage* message);
 	static int32 PluginThread(void* message);
 

@@ -181,7 +181,7 @@ void ShowNative(const WindowLinkRef& link, bool show)
 		return;
 	if (show) {
 		native->show();
-		if (!native->Spec().popup && native->Spec().geometry.isValid())
+		if (!native->Setup().popup && native->Setup().geometry.isValid())
 			native->requestActivate();
 	} else {
 		bool wasFocus = QGuiApplication::focusWindow() == native;

@@ -82,7 +82,7 @@ Qt::WindowFlags FlagsOf(const NativeWindowSetup& setup)
 }
 
 NativeWindow::NativeWindow(const WindowLinkRef& link, const NativeWindowSetup& setup)
-	: fLink(link), fSpec(setup), fStore(this)
+	: fLink(link), fSetup(setup), fStore(this)
 {
 	setSurfaceType(QSurface::RasterSurface);
 	Apply(setup);
@@ -108,7 +108,7 @@ void NativeWindow::Apply(const NativeWindowSetup& setup)
 	setTitle(setup.title);
 	setMinimumSize(setup.minimum);
 	setMaximumSize(setup.maximum);
-	fSpec = setup;
+	fSetup = setup;
 	if (reshow)
 		show();
 }
@@ -157,7 +157,7 @@ void NativeWindow::exposeEvent(QExposeEvent* event)
 	if (isExposed()) {
 		PresentRegion(QRegion(QRect(QPoint(0, 0), geometry().size())));
 		// A grab needs a window the server shows, so it waits for the first expose.
-		if (fSpec.popup && !fGrabbing)
+		if (fSetup.popup && !fGrabbing)
 			_GrabInput();
 	}
 }
@@ -178,7 +178,7 @@ void NativeWindow::hideEvent(QHideEvent* event)
 		QWindowList windows = QGuiApplication::topLevelWindows();
 		for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
 			NativeWindow* other = dynamic_cast<NativeWindow*>(*it);
-			if (other != nullptr && other != this && other->isVisible() && other->fSpec.popup && other->isExposed()) {
+			if (other != nullptr && other != this && other->isVisible() && other->fSetup.popup && other->isExposed()) {
 				other->_GrabInput();
 				break;
 			}
@@ -271,7 +271,7 @@ bool NativeWindow::event(QEvent* event)
 		case QEvent::Close:
 			// The close box asks; the window decides (QuitRequested).
 			event->ignore();
-			if (fSpec.closable) {
+			if (fSetup.closable) {
 				BMessage message(B_QUIT_REQUESTED);
 				_Post(&message);
 			}
@@ -318,7 +318,7 @@ void NativeWindow::_MouseEvent(QEvent* event)
 		// A click into an inactive window while another of the program's windows is active first activates
 		// it; when none is active (the program was in the background) the click counts.
 		QWindow* focus = QGuiApplication::focusWindow();
-		if (!isActive() && !fSpec.popup) {
+		if (!isActive() && !fSetup.popup) {
 			if (focus != nullptr && focus != this)
 				message.AddBool("be:first_click", true);
 			requestActivate();

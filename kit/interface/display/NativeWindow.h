@@ -18,7 +18,7 @@ public:
 
 	void Apply(const NativeWindowSetup& setup);
 	void PresentRegion(const QRegion& region);
-	const NativeWindowSetup& Spec() const { return fSpec; }
+	const NativeWindowSetup& Setup() const { return fSetup; }
 
 protected:
 	bool event(QEvent* event) override;
@@ -36,7 +36,7 @@ private:
 
 
 	WindowLinkRef fLink;
-	NativeWindowSetup fSpec;
+	NativeWindowSetup fSetup;
 	QBackingStore fStore;
 	bool fGrabbing = false;
 };
