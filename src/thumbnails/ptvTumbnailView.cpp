@@ -110,8 +110,10 @@ ptvTumbnailView::ptvTumbnailView(BRect frame)
 	bandSubtract(false),
 	band(-1, -1, -1, -1)
 {
+	// Only the sizes of the menu: any other stored value (INT_MAX overflows the layout, 100,000 keeps whole
+	// photos as thumbnails) is the default.
 	tumbnailSize = ptv_setting_int("ptvTumbnailView::TumbnailSize", 100);
-	if (tumbnailSize < 1)
+	if (std::find(std::begin(kTumbnailSizes), std::end(kTumbnailSizes), tumbnailSize) == std::end(kTumbnailSizes))
 		tumbnailSize = 100;
 	rgb_color color;
 	to_rgb(ptv_setting_int("ptvTumbnailView::ViewColor", 0xD8D8D8FF), color);
