@@ -534,6 +534,10 @@ ptvTumbnailView::Draw(BRect update)
 			BPoint o = CellOrigin(i);
 			const float X = o.x;
 			const float Y = o.y;
+			// Nothing of a cell reaches its neighbours, whatever its bitmap's size (a thumbnail of an older
+			// size until the reload, or a damaged one).
+			BRegion cellClip(BRect(X, Y, X + S + 19, Y + S + 51) & update);
+			ConstrainClippingRegion(&cellClip);
 			SetHighColor(boxColor);
 			SetLowColor(boxColor);
 			FillRect(BRect(X + 5, Y + 5, X + S + 15, Y + S + 49));
@@ -567,6 +571,7 @@ ptvTumbnailView::Draw(BRect update)
 				BPoint(X + 10 + (S - item->dimensionTextWidth) / 2, Y + S + 45));
 		}
 		SetLowColor(240, 240, 240);
+		ConstrainClippingRegion(&clip);
 	}
 
 	if (band.left >= 0) {
