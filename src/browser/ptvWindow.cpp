@@ -123,6 +123,7 @@ ptvWindow::ptvWindow()
 	bitmapWorker(NULL),
 	treeView(NULL),
 	folderImagesLock("folderImages"),
+	liveRows(0),
 	loadRun(0),
 	hasFileOperationRef(false),
 	savePanel(NULL)
@@ -755,6 +756,12 @@ ptvWindow::MessageReceived(BMessage* message)
 		}
 		case B_SIMPLE_DATA:
 			be_app->PostMessage(message);
+			break;
+		case B_REFS_RECEIVED:
+			ptvApplication::OpenRefs(this, message);
+			break;
+		case B_NODE_MONITOR:
+			ptvApplication::ClassifyNodeMonitor(this, message);
 			break;
 		case B_SAVE_REQUESTED:
 			MoveOrCopy(message);

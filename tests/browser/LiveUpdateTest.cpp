@@ -97,7 +97,7 @@ TEST_P(LiveInBothViews, CreationsRenamesMovesAndRemovalsReachTheView)
 	expected.push_back("visitor.jpg");
 	ASSERT_TRUE(NamesBecome(list, expected));
 
-	// Deleted: it vanishes from the view but stays in folderImages until the next load.
+	// Deleted: it vanishes from the view and from folderImages, so that the viewer never steps onto it.
 	int32 imagesBefore = Read<int32>([&] {
 		BAutolock locker(window->FolderImagesLock());
 		return window->folderImages->CountItems();
@@ -108,7 +108,7 @@ TEST_P(LiveInBothViews, CreationsRenamesMovesAndRemovalsReachTheView)
 	EXPECT_EQ(Read<int32>([&] {
 		BAutolock locker(window->FolderImagesLock());
 		return window->folderImages->CountItems();
-	}), imagesBefore);
+	}), imagesBefore - 1);
 }
 
 // The grid reads the size again, the file list the modification time (its size stays as first read).
