@@ -17,6 +17,9 @@ class BBitmap;
 class BList;
 class BPath;
 
+// Add-ons built with hidden visibility mark their entry points with this.
+#define BDCP_EXPORT __attribute__((visibility("default")))
+
 // The add-on's version block: its content is the add-on's own, the host reads nothing from it.
 #define BDCP_VERSION_BLOCK_SIZE 340
 
@@ -30,15 +33,15 @@ typedef int (*BDCP_getSupportedCameras)(BList* models);
 typedef int (*BDCP_getThumbnail)(BBitmap** thumbnail);
 
 extern "C" {
-int get_BDCP_API_Revision();
-int getPluginVersion(void* versionBlock);
-int openCamera();
-int closeCamera();
-int getNumberofPics(int* count);
-int setCurrentPicture(int index);
-int downloadPicture(BPath destination);
-int getSupportedCameras(BList* models);
-int getThumbnail(BBitmap** thumbnail);
+BDCP_EXPORT int get_BDCP_API_Revision();
+BDCP_EXPORT int getPluginVersion(void* versionBlock);
+BDCP_EXPORT int openCamera();
+BDCP_EXPORT int closeCamera();
+BDCP_EXPORT int getNumberofPics(int* count);
+BDCP_EXPORT int setCurrentPicture(int index);
+BDCP_EXPORT int downloadPicture(BPath destination);
+BDCP_EXPORT int getSupportedCameras(BList* models);
+BDCP_EXPORT int getThumbnail(BBitmap** thumbnail);
 }
 
 #endif
