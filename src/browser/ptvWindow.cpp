@@ -220,7 +220,7 @@ ptvWindow::BuildMenus()
 	BMenu* file = new BMenu(ptv_text(1, "File"));
 	file->AddItem(new BMenuItem(ptv_text(0, "Save Settings"), new BMessage(PTV_CMD_SAVE_SETTINGS), 'G'));
 	file->AddItem(new BMenuItem(ptv_text(2, "Preferences"), new BMessage(PTV_CMD_PREFERENCES), 'P'));
-	file->AddItem(new BMenuItem(ptv_text(116, "Cameras..."), new BMessage(PTV_CMD_CAMERA_CONFIG)));
+	file->AddItem(new BMenuItem(ptv_text(127, "Cameras..."), new BMessage(PTV_CMD_CAMERA_CONFIG)));
 	file->AddSeparatorItem();
 	file->AddItem(new BMenuItem(ptv_text(3, "Show ImageList Window"), new BMessage(PTV_CMD_SHOW_IMAGELIST),
 		'I'));
