@@ -8,6 +8,7 @@
 #include "ptvCameraConfigWindow.h"
 #include "ptvBrowserSettings.h"
 #include "ptvFileListView.h"
+#include "ptvImageListWindow.h"
 #include "ptvPluginInterface.h"
 #include "ptvTreeView.h"
 #include "ptvTumbnailView.h"
@@ -155,8 +156,11 @@ ptvWindow::ptvWindow()
 		treeView->GoTo(startRef);
 
 	pictureWindow = new ptvPictureWindow(this, false);
-	// FIXME: the image list window, hidden: imageListWindow = new ptvImageListWindow(this);
-	// imageListWindow->MoveTo(100, 100);
+	imageListWindow = new ptvImageListWindow(this);
+	if (imageListWindow->Lock()) {
+		imageListWindow->MoveTo(100, 100);
+		imageListWindow->Unlock();
+	}
 
 	SetType(B_DOCUMENT_WINDOW);
 	Show();
@@ -164,6 +168,11 @@ ptvWindow::ptvWindow()
 
 ptvWindow::~ptvWindow()
 {
+	// The image list window hands the loader's plug-ins and this window's handlers around: it goes first.
+	BMessenger imageList(imageListWindow);
+	if (imageListWindow != NULL && imageList.LockTarget())
+		imageListWindow->Quit();
+	imageListWindow = NULL;
 	delete pluginManager;
 	pluginManager = NULL;
 	// No thread may outlive what it touches: the loading threads and the worker are stopped and waited for.
@@ -386,6 +395,26 @@ ptvWindow::SwitchPane()
 }
 
 void
+ptvWindow::AddToImageList(bool all)
+{
+	if (imageListWindow == NULL)
+		return;
+	if (all) {
+		for (int32 i = 0; i < tumbnailView->CountEntries(); i++)
+			imageListWindow->AddRef(&tumbnailView->EntryAt(i)->ref);
+		return;
+	}
+	BList* selection = tumbnailView->Selection();
+	if (selection == NULL || selection->CountItems() < 2) {
+		if (ptvTumbnailItem* item = tumbnailView->PopUpEntry())
+			imageListWindow->AddRef(&item->ref);
+		return;
+	}
+	for (int32 i = 0; i < selection->CountItems(); i++)
+		imageListWindow->AddRef(&static_cast<ptvTumbnailItem*>(selection->ItemAt(i))->ref);
+}
+
+void
 ptvWindow::SetColumnShown(int32 column)
 {
 	if (column < 0 || column > 3)
@@ -574,12 +603,17 @@ ptvWindow::MessageReceived(BMessage* message)
 			MoveOrCopy(message);
 			break;
 		case PTV_CMD_SHOW_IMAGELIST:
-			// FIXME: show imageListWindow when it is hidden, once the image list window exists.
+			if (imageListWindow != NULL && imageListWindow->Lock()) {
+				if (imageListWindow->IsHidden())
+					imageListWindow->Show();
+				imageListWindow->Unlock();
+			}
 			break;
 		case PTV_CMD_ADD_TO_IMAGELIST:
+			AddToImageList(false);
+			break;
 		case PTV_CMD_ADD_ALL_TO_IMAGELIST:
-			// FIXME: imageListWindow->AddRef for the pop-up's thumbnail, the selection or every thumbnail, once
-			// the image list window exists.
+			AddToImageList(true);
 			break;
 		case PTV_CMD_SEND_EMAIL:
 			// FIXME: new ptvSendEmailWindow(path of the pop-up's thumbnail) once it exists.

@@ -135,9 +135,10 @@ struct AttributeStore::Data {
 			return false;
 		}
 		sqlite3_busy_timeout(db, 5000);
-		// Memory-mapped pages spare a read call per page of a 30 KB value.
-		sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA mmap_size=268435456;"
-			" PRAGMA cache_size=-16384;", nullptr, nullptr, nullptr);
+		// Values are read with plain reads into a small page cache: a mapped database stays resident in the
+		// process once a grid has read it (tens of megabytes for a large folder), for little speed gained.
+		sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA mmap_size=0;"
+			" PRAGMA cache_size=-2048;", nullptr, nullptr, nullptr);
 		if (sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK
 			|| !Prepare("SELECT birth, token, type, value FROM attributes"
 						" WHERE filesystem = ?1 AND inode = ?2 AND name = ?3", &select)
