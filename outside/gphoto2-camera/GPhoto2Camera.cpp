@@ -8,11 +8,17 @@
 #include <Path.h>
 #include <TranslationUtils.h>
 
+#include <gphoto2/gphoto2-port-version.h>
+#include <gphoto2/gphoto2-version.h>
+
+#include <dirent.h>
+#include <dlfcn.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
 #include <fstream>
+#include <mutex>
 
 namespace {
 
@@ -98,6 +104,50 @@ Reduced(BBitmap* source, int32 width, int32 height)
 	return reduced;
 }
 
+// The folder of libgphoto2's loadable modules: the environment's choice, else the versioned folder beside the
+// library that holds symbol.
+std::string
+ModuleFolder(const char* variable, void* symbol, const char* kind, const char* version)
+{
+	if (const char* chosen = getenv(variable))
+		return chosen;
+	Dl_info info;
+	if (dladdr(symbol, &info) == 0 || info.dli_fname == NULL)
+		return "";
+	std::string library = info.dli_fname;
+	size_t slash = library.rfind('/');
+	if (slash == std::string::npos)
+		return "";
+	return library.substr(0, slash + 1) + kind + "/" + version;
+}
+
+// libgphoto2 loads every camera driver and port module to ask what it supports, and unloads it again, on each
+// list of models and each detection. Loading them once for good keeps those calls cheap, and keeps what the
+// modules allocated for themselves reachable instead of stranded in unmapped code.
+void
+KeepDriversLoaded()
+{
+	static std::once_flag once;
+	std::call_once(once, [] {
+		std::string folders[] = {
+			ModuleFolder("CAMLIBS", reinterpret_cast<void*>(&gp_abilities_list_load), "libgphoto2",
+				gp_library_version(GP_VERSION_SHORT)[0]),
+			ModuleFolder("IOLIBS", reinterpret_cast<void*>(&gp_port_info_list_load), "libgphoto2_port",
+				gp_port_library_version(GP_VERSION_SHORT)[0])};
+		for (const std::string& folder : folders) {
+			DIR* directory = folder.empty() ? NULL : opendir(folder.c_str());
+			if (directory == NULL)
+				continue;
+			while (struct dirent* entry = readdir(directory)) {
+				size_t length = strlen(entry->d_name);
+				if (length > 3 && strcmp(entry->d_name + length - 3, ".so") == 0)
+					dlopen((folder + "/" + entry->d_name).c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+			}
+			closedir(directory);
+		}
+	});
+}
+
 }	// namespace
 
 GPhoto2Camera::GPhoto2Camera()
@@ -118,6 +168,7 @@ GPhoto2Camera::AppendModels(BList* models)
 {
 	if (models == NULL)
 		return B_BAD_VALUE;
+	KeepDriversLoaded();
 	GPContext* context = gp_context_new();
 	CameraAbilitiesList* abilities = NULL;
 	status_t status = B_ERROR;
@@ -166,6 +217,9 @@ GPhoto2Camera::_Choose(std::string* model, std::string* port)
 		else if (key == "model")
 			*model = value;
 	}
+	// A folder needs no detection: the directory driver serves every "disk:" port.
+	if (model->empty() && port->compare(0, 5, "disk:") == 0)
+		*model = kFolderModel;
 	if (!port->empty() && !model->empty())
 		return B_OK;
 
@@ -188,8 +242,6 @@ GPhoto2Camera::_Choose(std::string* model, std::string* port)
 	}
 	if (detected != NULL)
 		gp_list_free(detected);
-	if (model->empty() && port->compare(0, 5, "disk:") == 0)
-		*model = kFolderModel;
 	if (model->empty() || port->empty())
 		return B_ENTRY_NOT_FOUND;
 	return B_OK;
@@ -199,6 +251,7 @@ status_t
 GPhoto2Camera::Open()
 {
 	Close();
+	KeepDriversLoaded();
 	fContext = gp_context_new();
 	std::string model;
 	std::string port;
