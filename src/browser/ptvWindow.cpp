@@ -31,11 +31,14 @@
 #include <NodeMonitor.h>
 #include <Path.h>
 #include <Roster.h>
+#include <Screen.h>
 #include <ScrollBar.h>
 #include <SplitPane.h>
 
 #include <stdio.h>
 #include <string.h>
+
+#include <cmath>
 
 namespace {
 
@@ -53,6 +56,34 @@ ScrollVertically(BView* view, float delta)
 		bar->SetValue(bar->Value() + delta);
 	else
 		view->ScrollBy(0, delta);
+}
+
+// The stored frame, where it is sound: finite, within the window's size limits, and meeting a screen by enough
+// to grab the window. Each value that is not falls back to its default (a NaN or a huge size would overflow
+// the geometry, and a window off every screen cannot be reached).
+BRect
+StoredFrame()
+{
+	const float kMinVisible = 40;
+	float x = ptv_setting_float("ptvWindow::WindowFrame::x", 100);
+	float y = ptv_setting_float("ptvWindow::WindowFrame::y", 100);
+	float w = ptv_setting_float("ptvWindow::WindowFrame::w", 600);
+	float h = ptv_setting_float("ptvWindow::WindowFrame::h", 400);
+	if (!std::isfinite(w) || w < 400 || w > 4000)
+		w = 600;
+	if (!std::isfinite(h) || h < 200 || h > 4000)
+		h = 400;
+	BRect screen = BScreen(B_MAIN_SCREEN_ID).Frame();
+	bool placed = std::isfinite(x) && std::isfinite(y);
+	if (placed && screen.IsValid()) {
+		BRect shown = BRect(x, y, x + w, y + h) & screen;
+		placed = shown.IsValid() && shown.Width() >= kMinVisible && shown.Height() >= kMinVisible;
+	}
+	if (!placed) {
+		x = 100;
+		y = 100;
+	}
+	return BRect(x, y, x + w, y + h);
 }
 
 bool
@@ -113,8 +144,9 @@ ptvWindow::ptvWindow()
 	if (showFolderView && showTumbnailView)
 		showFolderView = false;
 
-	MoveTo(ptv_setting_float("ptvWindow::WindowFrame::x", 100), ptv_setting_float("ptvWindow::WindowFrame::y", 100));
-	ResizeTo(ptv_setting_float("ptvWindow::WindowFrame::w", 600), ptv_setting_float("ptvWindow::WindowFrame::h", 400));
+	BRect stored = StoredFrame();
+	MoveTo(stored.LeftTop());
+	ResizeTo(stored.Width(), stored.Height());
 	SetType(B_TITLED_WINDOW);
 
 	fileListView = new ptvFileListView();
@@ -137,6 +169,9 @@ ptvWindow::ptvWindow()
 	BPoint barPosition(250, 250);
 	if (ptvApplication* app = ptv_app())
 		app->GetSettingPoint("split:pos", &barPosition);
+	if (!std::isfinite(barPosition.x) || !std::isfinite(barPosition.y) || barPosition.x < 0 || barPosition.y < 0
+		|| barPosition.x > 4000 || barPosition.y > 4000)
+		barPosition = BPoint(250, 250);
 	splitPane->SetBarPosition(barPosition);
 	splitPane->SetMinSizeOne(BPoint(200, 200));
 	splitPane->SetMinSizeTwo(BPoint(200, 200));
@@ -144,8 +179,9 @@ ptvWindow::ptvWindow()
 
 	bitmapWorker = new ptvBitmapWorker();
 
-	BEntry start(ptv_setting_string("ptvWindow::DefaultPlace", ""), false);
-	if (start.InitCheck() != B_OK || !start.Exists()) {
+	// A start place that is not a folder (a file, a link to one, a device) would show an empty window.
+	BEntry start(ptv_setting_string("ptvWindow::DefaultPlace", ""), true);
+	if (start.InitCheck() != B_OK || !start.Exists() || !start.IsDirectory()) {
 		BPath home;
 		find_directory(B_USER_DIRECTORY, &home);
 		start.SetTo(home.Path(), false);
