@@ -390,8 +390,10 @@ MenuWindow::MenuWindow(std::shared_ptr<MenuSession> session, BMenu* menu, int32 
 	if (y < screen.top)
 		y = screen.top;
 	MoveTo(floorf(x), floorf(y));
-	if (BMenuItem* marked = fMenu->FindMarked())
-		_ScrollToShow(marked->Frame());
+	if (fScrollRange > 0) {
+		if (BMenuItem* marked = fMenu->FindMarked())
+			_ScrollToShow(marked->Frame());
+	}
 	fSession->_WindowOpened(this, fMenu, level, Frame());
 	Show();
 }
@@ -441,8 +443,7 @@ void MenuWindow::DispatchMessage(BMessage* message, BHandler* handler)
 			int32 length = static_cast<int32>(strlen(bytes));
 			if (!fSession->Key(bytes, length, fLevel)) {
 				fMenu->_TrackKey(bytes, length);
-				if (!fClosed && fMenu->_SelectedItem() != NULL)
-					_ScrollToShow(fMenu->_SelectedItem()->Frame());
+				_ScrollToSelection();
 			}
 			return;
 		}
@@ -485,8 +486,7 @@ void MenuWindow::MessageReceived(BMessage* message)
 			const char* bytes = NULL;
 			if (!fClosed && message->FindString("bytes", &bytes) == B_OK && bytes != NULL) {
 				fMenu->_TrackKey(bytes, static_cast<int32>(strlen(bytes)));
-				if (!fClosed && fMenu->_SelectedItem() != NULL)
-					_ScrollToShow(fMenu->_SelectedItem()->Frame());
+				_ScrollToSelection();
 			}
 			break;
 		}
@@ -513,6 +513,15 @@ void MenuWindow::_ScrollTo(float offset)
 		return;
 	fScroll = offset;
 	fMenu->MoveTo(0, -fScroll);
+}
+
+void MenuWindow::_ScrollToSelection()
+{
+	// A key may have ended the session; a menu that fits never scrolls.
+	if (fScrollRange <= 0 || fClosed)
+		return;
+	if (BMenuItem* selected = fMenu->_SelectedItem())
+		_ScrollToShow(selected->Frame());
 }
 
 void MenuWindow::_ScrollToShow(BRect itemFrame)

@@ -133,6 +133,7 @@ public:
 private:
 	void _Close();
 	void _ScrollTo(float offset);
+	void _ScrollToSelection();
 	void _ScrollToShow(BRect itemFrame);
 
 	std::shared_ptr<MenuSession> fSession;
