@@ -640,8 +640,11 @@ ptvWindow::MessageReceived(BMessage* message)
 			break;
 		case PTV_CMD_SHOW_IMAGELIST:
 			if (imageListWindow != NULL && imageListWindow->Lock()) {
-				if (imageListWindow->IsHidden())
+				if (imageListWindow->IsHidden()) {
 					imageListWindow->Show();
+					// It lies where this window does: in front, or the user would not see it come.
+					imageListWindow->Activate();
+				}
 				imageListWindow->Unlock();
 			}
 			break;
