@@ -87,6 +87,8 @@ public:
 	void EntryWasCreated(entry_ref* ref, node_ref* node);
 	void EntryWasChanged(entry_ref* ref, node_ref* node, char* name);
 	void NodeWasRemoved(node_ref* node);
+	// Drops every cell, row and image whose entry the shown folder no longer holds.
+	void ReconcileWithFolder();
 
 	// Keyboard navigation of the file list, for the raw key code of a key press.
 	void FileListKeyDown(int32 rawChar);
@@ -141,6 +143,7 @@ private:
 	bool RowIsListed(ptvFileListItem* row, const std::string& folder);
 	int FindRow(const char* name, const node_ref& node);
 	void ForgetFolderImages(const node_ref& node, const entry_ref* renamed);
+	void CurrentNode(BEntry* entry, node_ref* node);
 
 	BLocker folderImagesLock;
 	// The nodes of folderImages, item for item; under folderImagesLock.

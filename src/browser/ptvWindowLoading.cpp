@@ -419,6 +419,46 @@ ptvWindow::ForgetFolderImages(const node_ref& node, const entry_ref* renamed)
 }
 
 void
+ptvWindow::CurrentNode(BEntry* entry, node_ref* node)
+{
+	// A notification's node was looked up when the monitor read the event; by now the name may be another
+	// node (an atomic save, a fast rename), or the monitor may not have seen it at all (0).
+	BPath path;
+	struct stat st;
+	if (entry->GetPath(&path) == B_OK && lstat(path.Path(), &st) == 0)
+		*node = node_ref(static_cast<int32>(st.st_dev), st.st_ino);
+}
+
+void
+ptvWindow::ReconcileWithFolder()
+{
+	// After a burst of notifications: a notice whose node the monitor got wrong (the name was reused before
+	// it looked) may have left a cell, a row or an image of an entry that is gone. Whatever the folder no
+	// longer holds goes.
+	if (showTumbnailView) {
+		for (int32 i = tumbnailView->CountEntries() - 1; i >= 0; i--) {
+			ptvTumbnailItem* cell = tumbnailView->EntryAt(i);
+			if (!Entry_IsListed(cell->ref, cell->node))
+				tumbnailView->RemovedTumbnail(i);
+		}
+	}
+	if (showFolderView) {
+		const std::string folder = ShownFolderPath();
+		for (int32 i = fileListView->CountItems() - 1; i >= 0; i--) {
+			if (!RowIsListed(fileListView->RowAt(i), folder))
+				fileListView->RemoveItemInside(i);
+		}
+	}
+	BAutolock locker(folderImagesLock);
+	for (int32 i = folderImages->CountItems() - 1; i >= 0; i--) {
+		if (!Entry_IsListed(*static_cast<entry_ref*>(folderImages->ItemAt(i)), folderImageNodes[i])) {
+			delete static_cast<entry_ref*>(folderImages->RemoveItem(i));
+			folderImageNodes.erase(folderImageNodes.begin() + i);
+		}
+	}
+}
+
+void
 ptvWindow::EntryWasCreated(entry_ref* ref, node_ref* node)
 {
 	if (ref == NULL || ref->name == NULL || !Lock())
@@ -447,10 +487,7 @@ ptvWindow::EntryWasCreated(entry_ref* ref, node_ref* node)
 	node_ref entryNode;
 	if (node != NULL)
 		entryNode = *node;
-	BPath path;
-	struct stat st;
-	if (entryNode.node == 0 && entry.GetPath(&path) == B_OK && lstat(path.Path(), &st) == 0)
-		entryNode = node_ref(static_cast<int32>(st.st_dev), st.st_ino);
+	CurrentNode(&entry, &entryNode);
 
 	if (showTumbnailView) {
 		// The cell is built by the worker, after what it is already doing, so that decoding never happens
@@ -481,6 +518,11 @@ ptvWindow::EntryWasChanged(entry_ref* ref, node_ref* node, char* name)
 			entry.GetRef(&resolved);
 		}
 		changed = &resolved;
+		// The node the new name has now: the monitor's may be older than what the folder holds.
+		BEntry entry(&resolved, false);
+		node_ref current = *node;
+		CurrentNode(&entry, &current);
+		*node = current;
 	}
 	const std::string folder = ShownFolderPath();
 	if (changed != NULL)
