@@ -466,12 +466,9 @@ ptvWindow::EntryWasCreated(entry_ref* ref, node_ref* node)
 	BDirectory folder(&fileListView->currentFolder);
 	node_ref folderNode;
 	folder.GetNodeRef(&folderNode);
-	if (node != NULL) {
-		if (ref->directory != folderNode.node) {
-			Unlock();
-			return;
-		}
-		watch_node(node, B_WATCH_ALL, be_app_messenger);
+	if (node != NULL && ref->directory != folderNode.node) {
+		Unlock();
+		return;
 	}
 
 	// A reference made from a notification names its folder by inode; in the shown folder the entry is
@@ -488,6 +485,9 @@ ptvWindow::EntryWasCreated(entry_ref* ref, node_ref* node)
 	if (node != NULL)
 		entryNode = *node;
 	CurrentNode(&entry, &entryNode);
+	// The node the name has now is the one whose changes matter (a rewrite in place must reach its cell).
+	if (node != NULL)
+		watch_node(&entryNode, B_WATCH_ALL, be_app_messenger);
 
 	if (showTumbnailView) {
 		// The cell is built by the worker, after what it is already doing, so that decoding never happens
@@ -522,6 +522,8 @@ ptvWindow::EntryWasChanged(entry_ref* ref, node_ref* node, char* name)
 		BEntry entry(&resolved, false);
 		node_ref current = *node;
 		CurrentNode(&entry, &current);
+		if (current != *node)
+			watch_node(&current, B_WATCH_ALL, be_app_messenger);
 		*node = current;
 	}
 	const std::string folder = ShownFolderPath();
@@ -568,19 +570,21 @@ ptvWindow::EntryWasChanged(entry_ref* ref, node_ref* node, char* name)
 		}
 	}
 	if (showFolderView) {
-		int renamed = -1;
+		// The renamed row is kept by pointer: removing a stale row below it moves it up.
+		ptvFileListItem* renamedRow = NULL;
 		for (int32 i = fileListView->CountItems() - 1; i >= 0; i--) {
 			ptvFileListItem* row = fileListView->RowAt(i);
 			if (row->node != *node)
 				continue;
 			if (RowIsListed(row, folder))
 				fileListView->UpdateItem(i, NULL, NULL);
-			else if (changed != NULL && renamed < 0)
-				renamed = i;
+			else if (changed != NULL && renamedRow == NULL)
+				renamedRow = row;
 			else
 				fileListView->RemoveItemInside(i);
 		}
 		if (changed != NULL) {
+			int renamed = renamedRow != NULL ? fileListView->IndexOf(renamedRow) : -1;
 			bool shown = FindRow(changed->name, *node) >= 0;
 			if (renamed >= 0 && shown)
 				fileListView->RemoveItemInside(renamed);
