@@ -330,7 +330,13 @@ void TestApp::MouseUp(BWindow* window, BPoint where, uint32 buttons, uint32 modi
 
 void TestApp::Click(BWindow* window, BPoint where, uint32 buttons, int32 clicks, uint32 modifiers)
 {
-	QWindow* native = NativeShown(window, true);
+	if (NativeShown(window, true) != nullptr)
+		ClickAsIs(window, where, buttons, clicks, modifiers);
+}
+
+void TestApp::ClickAsIs(BWindow* window, BPoint where, uint32 buttons, int32 clicks, uint32 modifiers)
+{
+	QWindow* native = NativeShown(window, false);
 	if (native == nullptr)
 		return;
 	ulong time = sClock += 1000;

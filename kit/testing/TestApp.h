@@ -48,6 +48,9 @@ public:
 	// Input, at window coordinates (or a view's own), through the native window of a shown window.
 	static void Click(BWindow* window, BPoint where, uint32 buttons = B_PRIMARY_MOUSE_BUTTON, int32 clicks = 1,
 		uint32 modifiers = 0);
+	// The same clicks into a window that stays as it is (an inactive window gets a first click).
+	static void ClickAsIs(BWindow* window, BPoint where, uint32 buttons = B_PRIMARY_MOUSE_BUTTON,
+		int32 clicks = 1, uint32 modifiers = 0);
 	static void ClickView(BView* view, BPoint where, uint32 buttons = B_PRIMARY_MOUSE_BUTTON, int32 clicks = 1,
 		uint32 modifiers = 0);
 	static void MouseDown(BWindow* window, BPoint where, uint32 buttons = B_PRIMARY_MOUSE_BUTTON,
