@@ -86,6 +86,9 @@ public:
 	// Whether the window's native window is shown and active, as the display server sees it.
 	static bool NativeVisible(BWindow* window);
 	static bool NativeActive(BWindow* window);
+	// What the screen shows at a point (screen coordinates): on a real X server, whichever window is in front
+	// there. (On the offscreen platform the screen holds nothing.)
+	static rgb_color ScreenPixelAt(BPoint screenWhere);
 	// The shape of the cursor over the native window (Qt's number for it; compare shapes with each other).
 	static int32 NativeCursorShape(BWindow* window);
 
