@@ -2,6 +2,7 @@
 #include <Application.h>
 
 #include <app/private/LaunchRefs.h>
+#include <app/private/LocalApplications.h>
 #include <app/private/LooperPrivate.h>
 #include <kernel/private/ThreadPrivate.h>
 
@@ -106,6 +107,9 @@ BApplication::BApplication(const char* signature, status_t* error)
 
 BApplication::~BApplication()
 {
+	// The kit's stand-ins for system servers (started on demand) end with the application.
+	if (be_app == this)
+		quit_started_local_applications();
 	{
 		std::lock_guard<std::mutex> guard(fAppData->pulseMutex);
 		fAppData->pulseStop = true;
