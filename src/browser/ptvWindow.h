@@ -133,6 +133,7 @@ private:
 	void SetColumnShown(int32 column);
 	// Opens a colour picker for one of the grid's colours (0x10029, 0x10030, 0x10031).
 	void OpenColorPicker(uint32 command);
+	void AddToImageList(bool all);
 	bool LockForLoader(int32 run);
 
 	BLocker folderImagesLock;
@@ -153,7 +154,5 @@ private:
 
 // Moves the entry into the user's trash; an entry of the same name already there is kept.
 status_t MoveToTrash(BEntry* entry);
-// True when the entry's node has the type "application/Pictavo-ImageList".
-bool Entry_IsImageList(BEntry* entry);
 
 #endif
