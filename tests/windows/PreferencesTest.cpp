@@ -132,10 +132,11 @@ TEST_F(Preferences, LanguageAndCaching)
 	EXPECT_EQ(esperanto, Locale->CountLanguages() + 1);
 	EXPECT_EQ(MarkedIndex(languages), esperanto);
 
-	ChooseItem(languages, 0);
+	ChooseItem(languages, 0, true);
 	EXPECT_EQ(AnswerAlert(), "You must restart Pictavo for modifications to take effect.");
 	EXPECT_TRUE(TestApp::WaitFor([&] { return SettingString("ptvApplication::Language").empty(); }));
-	ChooseItem(languages, esperanto);
+	EXPECT_EQ(MarkedIndex(languages), 0);
+	ChooseItem(languages, esperanto, true);
 	EXPECT_FALSE(AnswerAlert().empty());
 	EXPECT_TRUE(TestApp::WaitFor([&] { return SettingString("ptvApplication::Language") == "Esperanto"; }));
 

@@ -94,8 +94,9 @@ inline int32 MarkedIndex(BMenuField* field)
 // The program's fixture with the pop-up helpers of the browser's tests.
 class WindowsTest : public browser_test::Browser {
 protected:
-	// Opens a pop-up field's menu with a click on its button and clicks the item at index.
-	static void ChooseItem(BMenuField* field, int32 index)
+	// Opens a pop-up field's menu with a click on its button and clicks the item at index. A choice whose
+	// message blocks the window (an alert holds its lock) is not waited for.
+	static void ChooseItem(BMenuField* field, int32 index, bool blocks = false)
 	{
 		BWindow* window = field->Window();
 		window->Lock();
@@ -106,6 +107,10 @@ protected:
 		BWindow* menu = MenuWindow(window);
 		ASSERT_NE(menu, nullptr);
 		TestApp::Click(menu, ItemPoint(menu, index));
+		if (blocks)
+			return;
+		EXPECT_TRUE(TestApp::WaitFor([&] { return MarkedIndex(field) == index; }));
+		// The menu's window goes away too before the next click.
 		TestApp::WaitForIdle();
 	}
 };
