@@ -1,0 +1,38 @@
+// The platform's text is UTF-8 everywhere; these codes name the other character sets that text may be
+// converted to or from (mail parts, old files).
+#ifndef _UTF8_H
+#define _UTF8_H
+
+#include <SupportDefs.h>
+
+enum {
+	B_ISO1_CONVERSION,
+	B_ISO2_CONVERSION,
+	B_ISO3_CONVERSION,
+	B_ISO4_CONVERSION,
+	B_ISO5_CONVERSION,
+	B_ISO6_CONVERSION,
+	B_ISO7_CONVERSION,
+	B_ISO8_CONVERSION,
+	B_ISO9_CONVERSION,
+	B_ISO10_CONVERSION,
+	B_MAC_ROMAN_CONVERSION,
+	B_SJIS_CONVERSION,
+	B_EUC_CONVERSION,
+	B_JIS_CONVERSION,
+	B_MS_WINDOWS_CONVERSION,
+	B_UNICODE_CONVERSION,
+	B_KOI8R_CONVERSION,
+	B_MS_WINDOWS_1251_CONVERSION,
+	B_MS_DOS_866_CONVERSION,
+	B_MS_DOS_CONVERSION,
+	B_EUC_KR_CONVERSION,
+	B_ISO13_CONVERSION,
+	B_ISO14_CONVERSION,
+	B_ISO15_CONVERSION
+};
+
+// The byte that stands for a character the target set cannot hold.
+#define B_SUBSTITUTE 0x1a
+
+#endif
