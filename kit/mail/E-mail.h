@@ -52,16 +52,9 @@ enum mail_flags {
 #define B_MAIL_SUBJECT "Subject: "
 #define B_MAIL_PRIORITY "Priority: "
 
-enum {
-	B_MAIL_NO_DAEMON = B_MAIL_ERROR_BASE,	// no mail account is set up
-	B_MAIL_UNKNOWN_USER,					// the server refused a sender or recipient
-	B_MAIL_WRONG_PASSWORD,
-	B_MAIL_UNKNOWN_HOST,
-	B_MAIL_ACCESS_ERROR,					// the server or the sendmail program could not be used
-	B_MAIL_UNKNOWN_FIELD,
-	B_MAIL_NO_RECIPIENT,
-	B_MAIL_INVALID_MAIL
-};
+// The mail error codes (B_MAIL_NO_DAEMON: no account is set up; B_MAIL_UNKNOWN_USER: the server refused a
+// sender or recipient; B_MAIL_ACCESS_ERROR: the server or the sendmail program could not be used ...) are
+// those of Errors.h.
 
 // Kit extension: text that goes out in UTF-8 as it stands, so that every language arrives intact. The
 // B_*_CONVERSION codes convert the UTF-8 text into that character set first (what it cannot hold becomes

@@ -32,7 +32,4 @@ enum {
 	B_ISO15_CONVERSION
 };
 
-// The byte that stands for a character the target set cannot hold.
-#define B_SUBSTITUTE 0x1a
-
 #endif

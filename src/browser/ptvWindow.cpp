@@ -13,6 +13,7 @@
 #include "TumbnailCache.h"
 #include "ptvBigPicture.h"
 #include "ptvPictureWindow.h"
+#include "ptvSendEmailWindow.h"
 
 #include <Message.h>
 #include <Alert.h>
@@ -575,9 +576,14 @@ ptvWindow::MessageReceived(BMessage* message)
 			// FIXME: imageListWindow->AddRef for the pop-up's thumbnail, the selection or every thumbnail, once
 			// the image list window exists.
 			break;
-		case PTV_CMD_SEND_EMAIL:
-			// FIXME: new ptvSendEmailWindow(path of the pop-up's thumbnail) once it exists.
+		case PTV_CMD_SEND_EMAIL: {
+			ptvTumbnailItem* item = tumbnailView->PopUpEntry();
+			BPath path;
+			BEntry entry;
+			if (item != NULL && entry.SetTo(&item->ref) == B_OK && entry.GetPath(&path) == B_OK)
+				new ptvSendEmailWindow(path.Path());
 			break;
+		}
 		case PTV_CMD_SHOW_IN_NEW_WINDOW:
 		{
 			ptvTumbnailItem* item = tumbnailView->PopUpEntry();

@@ -5,6 +5,9 @@
 #include <Path.h>
 
 #include <fstream>
+#include <sstream>
+#include <string.h>
+#include <vector>
 
 namespace mail {
 
@@ -116,6 +119,76 @@ status_t MailAccount::Load(MailAccount* account)
 	}
 	*account = read;
 	return B_OK;
+}
+
+bool MailAccount::NetrcPassword(const std::string& server, const std::string& user, std::string* password)
+{
+	std::ifstream file(NetrcPath());
+	if (!file)
+		return false;
+	std::stringstream contents;
+	contents << file.rdbuf();
+	std::string text = contents.str();
+
+	// Tokens are separated by white space; a token may be quoted. A macdef runs to the next empty line.
+	std::vector<std::string> tokens;
+	for (size_t i = 0; i < text.size() && tokens.size() < 100000;) {
+		if (isspace(static_cast<unsigned char>(text[i]))) {
+			i++;
+			continue;
+		}
+		std::string token;
+		if (text[i] == '"') {
+			for (i++; i < text.size() && text[i] != '"'; i++) {
+				if (text[i] == '\\' && i + 1 < text.size())
+					i++;
+				token += text[i];
+			}
+			i++;
+		} else {
+			while (i < text.size() && !isspace(static_cast<unsigned char>(text[i])))
+				token += text[i++];
+		}
+		if (token == "macdef") {
+			size_t end = text.find("\n\n", i);
+			i = end == std::string::npos ? text.size() : end + 2;
+			continue;
+		}
+		tokens.push_back(token);
+	}
+	bool found = false;
+	bool inEntry = false;
+	bool loginMatches = true;
+	std::string candidate;
+	auto finish = [&] {
+		if (inEntry && loginMatches && !candidate.empty() && !found) {
+			*password = candidate;
+			found = true;
+		}
+		explicit_bzero(&candidate[0], candidate.size());
+		candidate.clear();
+	};
+	for (size_t i = 0; i < tokens.size() && !found; i++) {
+		const std::string& token = tokens[i];
+		if (token == "machine" || token == "default") {
+			finish();
+			inEntry = token == "default" || (i + 1 < tokens.size() && tokens[i + 1] == server);
+			loginMatches = true;
+			if (token == "machine")
+				i++;
+		} else if (token == "login" && i + 1 < tokens.size()) {
+			loginMatches = tokens[++i] == user;
+		} else if (token == "password" && i + 1 < tokens.size()) {
+			candidate = tokens[++i];
+		} else if (token == "account" && i + 1 < tokens.size()) {
+			i++;
+		}
+	}
+	finish();
+	for (std::string& token : tokens)
+		explicit_bzero(&token[0], token.size());
+	explicit_bzero(&text[0], text.size());
+	return found;
 }
 
 }

@@ -32,6 +32,9 @@ struct MailAccount {
 	static std::string Path();
 	// ~/.netrc
 	static std::string NetrcPath();
+	// The password of ~/.netrc's entry for server and user ("machine", else "default"); false when there is
+	// none. The caller wipes it once used.
+	static bool NetrcPassword(const std::string& server, const std::string& user, std::string* password);
 };
 
 }

@@ -83,7 +83,10 @@ std::vector<std::string> SplitItems(const std::string& text, bool* balanced)
 					current += c;
 					break;
 				}
-				// A group's display name: drop it.
+				// A group's display name is a phrase: drop it. Text with an address in it is no phrase (it is
+				// what "a@x.org Bcc: b@y.org" becomes once a line break has been taken out).
+				if (current.find_first_of("@<>") != std::string::npos)
+					*balanced = false;
 				current.clear();
 				break;
 			default:

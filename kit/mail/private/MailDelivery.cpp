@@ -53,27 +53,28 @@ void MailDelivery::StartIfQueued()
 	if (!outbox::HasMail())
 		return;
 	std::lock_guard<std::mutex> guard(fLock);
-	_StartLocked();
+	_StartLocked(true);
 }
 
 void MailDelivery::Queued()
 {
+	// The mail waits for the next regular round, like any other queued mail.
 	std::lock_guard<std::mutex> guard(fLock);
-	_StartLocked();
+	_StartLocked(false);
 }
 
-void MailDelivery::_StartLocked()
+void MailDelivery::_StartLocked(bool deliverAtOnce)
 {
 	if (fThread.joinable() || fStop)
 		return;
 	fStopRequested = false;
-	fThread = std::thread([this] { _Loop(); });
+	fThread = std::thread([this, deliverAtOnce] { _Loop(deliverAtOnce); });
 }
 
 status_t MailDelivery::DeliverNow(const std::string& name)
 {
 	std::unique_lock<std::mutex> guard(fLock);
-	_StartLocked();
+	_StartLocked(true);
 	if (!fThread.joinable())
 		return B_INTERRUPTED;
 	uint64 stops = fStopCount;
@@ -83,7 +84,7 @@ status_t MailDelivery::DeliverNow(const std::string& name)
 	if (fCompleted < request)
 		return B_INTERRUPTED;
 	if (name.empty())
-		return outbox::HasMail() ? B_MAIL_ACCESS_ERROR : B_OK;
+		return outbox::HasMail() ? static_cast<status_t>(B_MAIL_ACCESS_ERROR) : B_OK;
 	auto result = fResults.find(name);
 	return result != fResults.end() ? result->second : B_ENTRY_NOT_FOUND;
 }
@@ -107,11 +108,19 @@ void MailDelivery::Stop()
 	fChanged.notify_all();
 }
 
-void MailDelivery::_Loop()
+void MailDelivery::_Loop(bool deliverAtOnce)
 {
 	pthread_setname_np(pthread_self(), "MailDelivery");
 	std::unique_lock<std::mutex> guard(fLock);
-	while (!fStop) {
+	for (bool first = true;; first = false) {
+		// Wait for the next round: a request, the interval, or the end.
+		if (!first || !deliverAtOnce) {
+			uint64 completed = fCompleted;
+			fChanged.wait_for(guard, std::chrono::microseconds(fInterval),
+				[&] { return fStop || fRequested != completed; });
+		}
+		if (fStop)
+			break;
 		uint64 request = fRequested;
 		guard.unlock();
 		std::map<std::string, status_t> results = _DeliverAll();
@@ -119,8 +128,6 @@ void MailDelivery::_Loop()
 		fResults = std::move(results);
 		fCompleted = request;
 		fChanged.notify_all();
-		fChanged.wait_for(guard, std::chrono::microseconds(fInterval),
-			[&] { return fStop || fRequested != request; });
 	}
 }
 

@@ -38,8 +38,8 @@ public:
 
 private:
 	MailDelivery();
-	void _StartLocked();
-	void _Loop();
+	void _StartLocked(bool deliverAtOnce);
+	void _Loop(bool deliverAtOnce);
 	std::map<std::string, status_t> _DeliverAll();
 
 	std::mutex fLock;

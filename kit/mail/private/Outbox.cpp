@@ -137,7 +137,7 @@ status_t QueuedMail::Read(const std::string& path, QueuedMail* mail)
 	QueuedMail read;
 	read.path = path;
 	read.size = info.st_size;
-	read.bodyOffset = static_cast<off_t>(end + 2);
+	read.bodyOffset = static_cast<off_t>(end + 4);
 	read.removeWhenDone = EndsWith(path, ".once.eml");
 	std::vector<MailAddress> senders;
 	std::vector<MailAddress> recipients;

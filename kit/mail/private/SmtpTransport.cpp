@@ -1,6 +1,6 @@
-// SMTP through libcurl. The password is handed to curl from the user's ~/.netrc (curl reads the entry of
-// the server and login itself) and never passes through our own strings or any log: the session is never
-// verbose. Credentials go only over TLS, or to a server on this machine.
+// SMTP through libcurl. The password comes from the user's ~/.netrc entry for the server and login, is
+// handed to curl and wiped once the session ends; it is never logged (the session is never verbose).
+// Credentials go only over TLS, or to a server on this machine.
 #include "MailTransport.h"
 
 #include "MailAccount.h"
@@ -115,11 +115,11 @@ status_t SendBySmtp(const MailAccount& account, const QueuedMail& mail, const st
 		curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
 	if (!account.caFile.empty())
 		curl_easy_setopt(curl, CURLOPT_CAINFO, account.caFile.c_str());
-	std::string netrc = MailAccount::NetrcPath();
+	std::string password;
 	if (!account.user.empty()) {
 		curl_easy_setopt(curl, CURLOPT_USERNAME, account.user.c_str());
-		curl_easy_setopt(curl, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_OPTIONAL));
-		curl_easy_setopt(curl, CURLOPT_NETRC_FILE, netrc.c_str());
+		if (MailAccount::NetrcPassword(account.server, account.user, &password))
+			curl_easy_setopt(curl, CURLOPT_PASSWORD, password.c_str());
 	}
 	std::string from = "<" + mail.sender + ">";
 	curl_easy_setopt(curl, CURLOPT_MAIL_FROM, from.c_str());
@@ -146,6 +146,8 @@ status_t SendBySmtp(const MailAccount& account, const QueuedMail& mail, const st
 	curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response);
 	curl_slist_free_all(recipients);
 	curl_easy_cleanup(curl);
+	if (!password.empty())
+		explicit_bzero(&password[0], password.size());
 	close(upload.fd);
 	if (upload.failed)
 		return B_IO_ERROR;
