@@ -135,7 +135,7 @@ TEST(AtomicFile, CopiesEveryByteOverAnOlderFileOrLeavesTheDestinationAlone)
 	TestHome home;
 	// Several megabytes that are not a repeat of one block, so that a lost or doubled block shows.
 	std::string content;
-	for (int i = 0; content.size() < 3 * 1024 * 1024 + 17; i++)
+	for (long long i = 0; content.size() < 3 * 1024 * 1024 + 17; i++)
 		content += std::to_string(i * 7919) + ",";
 	std::string source = home.WriteFile("photo.jpg", content);
 	ASSERT_EQ(chmod(source.c_str(), 0640), 0);
