@@ -61,7 +61,8 @@ enum mail_flags {
 // "?").
 #define B_MAIL_UTF8_CONVERSION ((uint32)-2)
 
-// Delivers every mail of the outbox now and waits for the outcome: B_OK when the outbox is empty afterwards.
+// Delivers every mail of the outbox now and waits for the outcome: B_OK when every one has left, else the
+// first failure (the mails that failed stay queued).
 status_t send_queued_mail(void);
 
 // Kit extension: the account file (mail.conf), whether or not it exists yet.

@@ -7,7 +7,9 @@
 
 #include <TestApp.h>
 
+#include <atomic>
 #include <set>
+#include <thread>
 
 using namespace mail_test;
 
@@ -163,8 +165,9 @@ TEST_F(MailKit, QueuedMailGoesAtStartUpAndEveryRound)
 		TestApp app;
 		ASSERT_TRUE(app.IsRunning());
 		EXPECT_TRUE(server.WaitForMails(1)) << "an application that starts delivers what waits";
+		// The server has the mail a moment before the kit hears its answer.
+		EXPECT_TRUE(WaitUntil([&] { return FilesIn(Outbox(home)).empty(); }));
 	}
-	EXPECT_TRUE(FilesIn(Outbox(home)).empty());
 
 	// Regular rounds, made short here; nobody asks for this one.
 	mail::MailDelivery::Default().SetInterval(100000);
@@ -196,6 +199,41 @@ TEST_F(MailKit, AServerThatIsDownKeepsTheMailForALaterDelivery)
 	EXPECT_TRUE(FilesIn(Outbox(home)).empty());
 	ASSERT_EQ(FilesIn(Sent(home)).size(), 1u);
 	EXPECT_EQ(TestHome::ReadFile(FilesIn(Sent(home))[0]), kept);
+}
+
+TEST_F(MailKit, StoppingInterruptsADeliveryThatHangs)
+{
+	// A server that takes the connection and never says a word.
+	int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+	struct sockaddr_in address = {};
+	address.sin_family = AF_INET;
+	address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+	socklen_t length = sizeof(address);
+	ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+	ASSERT_EQ(listen(listener, 4), 0);
+	getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+	WriteAccount(home, SmtpAccount(ntohs(address.sin_port)));
+
+	BMailMessage mail;
+	mail.AddHeaderField(B_MAIL_TO, "ann@example.org");
+	ASSERT_EQ(mail.Send(false), B_OK);
+	std::atomic<status_t> delivered(1);
+	std::thread sender([&] { delivered = send_queued_mail(); });
+	int connection = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+	EXPECT_GE(connection, 0);
+
+	std::atomic<bool> stopped(false);
+	std::thread stopper([&] {
+		mail::MailDelivery::Default().Stop();
+		stopped = true;
+	});
+	EXPECT_TRUE(WaitUntil([&] { return stopped.load(); }, 20000000)) << "the delivery thread ends on request";
+	stopper.join();
+	sender.join();
+	EXPECT_EQ(delivered.load(), B_INTERRUPTED);
+	EXPECT_EQ(FilesIn(Outbox(home)).size(), 1u) << "the mail waits for the next run";
+	close(connection);
+	close(listener);
 }
 
 TEST_F(MailKit, WithoutAUsableAccountNothingIsQueued)

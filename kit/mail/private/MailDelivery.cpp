@@ -83,8 +83,13 @@ status_t MailDelivery::DeliverNow(const std::string& name)
 	fChanged.wait(guard, [&] { return fCompleted >= request || fStopCount != stops; });
 	if (fCompleted < request)
 		return B_INTERRUPTED;
-	if (name.empty())
-		return outbox::HasMail() ? static_cast<status_t>(B_MAIL_ACCESS_ERROR) : B_OK;
+	if (name.empty()) {
+		for (auto& result : fResults) {
+			if (result.second != B_OK)
+				return result.second;
+		}
+		return B_OK;
+	}
 	auto result = fResults.find(name);
 	return result != fResults.end() ? result->second : B_ENTRY_NOT_FOUND;
 }

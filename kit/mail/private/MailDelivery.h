@@ -29,7 +29,7 @@ public:
 	// A mail has been queued: the regular delivery will take it.
 	void Queued();
 	// Delivers the whole outbox now and waits. The result is that of the mail named (B_OK once it has left
-	// the outbox), or with an empty name B_OK when the outbox is empty afterwards.
+	// the outbox), or with an empty name the first failure of the round (B_OK when every mail left).
 	status_t DeliverNow(const std::string& name);
 	void Stop();
 
