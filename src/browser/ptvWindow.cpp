@@ -16,6 +16,7 @@
 #include "TumbnailCache.h"
 #include "ptvBigPicture.h"
 #include "ptvPictureWindow.h"
+#include "ptvSendEmailWindow.h"
 
 #include <Message.h>
 #include <Alert.h>
@@ -654,9 +655,14 @@ ptvWindow::MessageReceived(BMessage* message)
 		case PTV_CMD_ADD_ALL_TO_IMAGELIST:
 			AddToImageList(true);
 			break;
-		case PTV_CMD_SEND_EMAIL:
-			// FIXME: new ptvSendEmailWindow(path of the pop-up's thumbnail) once it exists.
+		case PTV_CMD_SEND_EMAIL: {
+			ptvTumbnailItem* item = tumbnailView->PopUpEntry();
+			BPath path;
+			BEntry entry;
+			if (item != NULL && entry.SetTo(&item->ref) == B_OK && entry.GetPath(&path) == B_OK)
+				new ptvSendEmailWindow(path.Path());
 			break;
+		}
 		case PTV_CMD_SHOW_IN_NEW_WINDOW:
 		{
 			ptvTumbnailItem* item = tumbnailView->PopUpEntry();
