@@ -3,7 +3,9 @@
 #include "ptvWindow.h"
 
 #include "ptvApplication.h"
+#include "ptvBDCPInterface.h"
 #include "ptvBitmapWorker.h"
+#include "ptvCameraConfigWindow.h"
 #include "ptvBrowserSettings.h"
 #include "ptvFileListView.h"
 #include "ptvImageListWindow.h"
@@ -14,6 +16,8 @@
 #include "TumbnailCache.h"
 #include "ptvBigPicture.h"
 #include "ptvPictureWindow.h"
+#include "ptvPreferencesWindow.h"
+#include "ptvSendEmailWindow.h"
 
 #include <Message.h>
 #include <Alert.h>
@@ -29,11 +33,14 @@
 #include <NodeMonitor.h>
 #include <Path.h>
 #include <Roster.h>
+#include <Screen.h>
 #include <ScrollBar.h>
 #include <SplitPane.h>
 
 #include <stdio.h>
 #include <string.h>
+
+#include <cmath>
 
 namespace {
 
@@ -51,6 +58,34 @@ ScrollVertically(BView* view, float delta)
 		bar->SetValue(bar->Value() + delta);
 	else
 		view->ScrollBy(0, delta);
+}
+
+// The stored frame, where it is sound: finite, within the window's size limits, and meeting a screen by enough
+// to grab the window. Each value that is not falls back to its default (a NaN or a huge size would overflow
+// the geometry, and a window off every screen cannot be reached).
+BRect
+StoredFrame()
+{
+	const float kMinVisible = 40;
+	float x = ptv_setting_float("ptvWindow::WindowFrame::x", 100);
+	float y = ptv_setting_float("ptvWindow::WindowFrame::y", 100);
+	float w = ptv_setting_float("ptvWindow::WindowFrame::w", 600);
+	float h = ptv_setting_float("ptvWindow::WindowFrame::h", 400);
+	if (!std::isfinite(w) || w < 400 || w > 4000)
+		w = 600;
+	if (!std::isfinite(h) || h < 200 || h > 4000)
+		h = 400;
+	BRect screen = BScreen(B_MAIN_SCREEN_ID).Frame();
+	bool placed = std::isfinite(x) && std::isfinite(y);
+	if (placed && screen.IsValid()) {
+		BRect shown = BRect(x, y, x + w, y + h) & screen;
+		placed = shown.IsValid() && shown.Width() >= kMinVisible && shown.Height() >= kMinVisible;
+	}
+	if (!placed) {
+		x = 100;
+		y = 100;
+	}
+	return BRect(x, y, x + w, y + h);
 }
 
 bool
@@ -98,7 +133,9 @@ ptvWindow::ptvWindow()
 {
 	pluginManager = new ptvPluginInterfaceManager();
 	pluginManager->LoadPlugins(NULL);
-	// FIXME: the camera add-on manager: new ptvBDCPInterface(), then BDCPInterface->LoadAll() and LoadDefCams().
+	new ptvBDCPInterface();
+	BDCPInterface->LoadAll();
+	BDCPInterface->LoadDefCams();
 
 	showFolderMenu = ptv_setting_bool("ptvWindow::ShowFolderMenu", false);
 	showFolderView = ptv_setting_bool("ptvWindow::ShowFolderView", false);
@@ -109,8 +146,9 @@ ptvWindow::ptvWindow()
 	if (showFolderView && showTumbnailView)
 		showFolderView = false;
 
-	MoveTo(ptv_setting_float("ptvWindow::WindowFrame::x", 100), ptv_setting_float("ptvWindow::WindowFrame::y", 100));
-	ResizeTo(ptv_setting_float("ptvWindow::WindowFrame::w", 600), ptv_setting_float("ptvWindow::WindowFrame::h", 400));
+	BRect stored = StoredFrame();
+	MoveTo(stored.LeftTop());
+	ResizeTo(stored.Width(), stored.Height());
 	SetType(B_TITLED_WINDOW);
 
 	fileListView = new ptvFileListView();
@@ -133,6 +171,9 @@ ptvWindow::ptvWindow()
 	BPoint barPosition(250, 250);
 	if (ptvApplication* app = ptv_app())
 		app->GetSettingPoint("split:pos", &barPosition);
+	if (!std::isfinite(barPosition.x) || !std::isfinite(barPosition.y) || barPosition.x < 0 || barPosition.y < 0
+		|| barPosition.x > 4000 || barPosition.y > 4000)
+		barPosition = BPoint(250, 250);
 	splitPane->SetBarPosition(barPosition);
 	splitPane->SetMinSizeOne(BPoint(200, 200));
 	splitPane->SetMinSizeTwo(BPoint(200, 200));
@@ -140,8 +181,9 @@ ptvWindow::ptvWindow()
 
 	bitmapWorker = new ptvBitmapWorker();
 
-	BEntry start(ptv_setting_string("ptvWindow::DefaultPlace", ""), false);
-	if (start.InitCheck() != B_OK || !start.Exists()) {
+	// A start place that is not a folder (a file, a link to one, a device) would show an empty window.
+	BEntry start(ptv_setting_string("ptvWindow::DefaultPlace", ""), true);
+	if (start.InitCheck() != B_OK || !start.Exists() || !start.IsDirectory()) {
 		BPath home;
 		find_directory(B_USER_DIRECTORY, &home);
 		start.SetTo(home.Path(), false);
@@ -204,7 +246,8 @@ ptvWindow::~ptvWindow()
 	}
 	watchedNodes.MakeEmpty();
 	delete savePanel;
-	// FIXME: delete the camera add-on manager (BDCPInterface) once it exists.
+	// The manager clears BDCPInterface as it goes.
+	delete BDCPInterface;
 
 	// Rows go before the views: a list emptied while its container is destroyed would call into it.
 	fileListView->CleanListContent();
@@ -224,6 +267,7 @@ ptvWindow::BuildMenus()
 	BMenu* file = new BMenu(ptv_text(1, "File"));
 	file->AddItem(new BMenuItem(ptv_text(0, "Save Settings"), new BMessage(PTV_CMD_SAVE_SETTINGS), 'G'));
 	file->AddItem(new BMenuItem(ptv_text(2, "Preferences"), new BMessage(PTV_CMD_PREFERENCES), 'P'));
+	file->AddItem(new BMenuItem(ptv_text(127, "Cameras..."), new BMessage(PTV_CMD_CAMERA_CONFIG)));
 	file->AddSeparatorItem();
 	file->AddItem(new BMenuItem(ptv_text(3, "Show ImageList Window"), new BMessage(PTV_CMD_SHOW_IMAGELIST),
 		'I'));
@@ -526,7 +570,7 @@ ptvWindow::MessageReceived(BMessage* message)
 			SwitchPane();
 			break;
 		case PTV_CMD_PREFERENCES:
-			// FIXME: new ptvPreferencesWindow(this) once the preferences window exists.
+			new ptvPreferencesWindow(this);
 			break;
 		case PTV_CMD_SHOW_FOLDERS_FIRST:
 			fileListView->showFoldersFirst = !fileListView->showFoldersFirst;
@@ -590,7 +634,7 @@ ptvWindow::MessageReceived(BMessage* message)
 		case PTV_CMD_PICK_VIEW_COLOR:
 		case PTV_CMD_PICK_TUMBNAIL_BACKGROUND:
 		case PTV_CMD_PICK_TUMBNAIL_HOVER:
-			// FIXME: open a BColorPickerWindow (result 0x20002, 0x20003, 0x20004) once it exists.
+			OpenColorPicker(message->what);
 			break;
 		case PTV_CMD_MOVE_TO:
 		case PTV_CMD_COPY_TO:
@@ -598,8 +642,11 @@ ptvWindow::MessageReceived(BMessage* message)
 			break;
 		case PTV_CMD_SHOW_IMAGELIST:
 			if (imageListWindow != NULL && imageListWindow->Lock()) {
-				if (imageListWindow->IsHidden())
+				if (imageListWindow->IsHidden()) {
 					imageListWindow->Show();
+					// It lies where this window does: in front, or the user would not see it come.
+					imageListWindow->Activate();
+				}
 				imageListWindow->Unlock();
 			}
 			break;
@@ -609,9 +656,14 @@ ptvWindow::MessageReceived(BMessage* message)
 		case PTV_CMD_ADD_ALL_TO_IMAGELIST:
 			AddToImageList(true);
 			break;
-		case PTV_CMD_SEND_EMAIL:
-			// FIXME: new ptvSendEmailWindow(path of the pop-up's thumbnail) once it exists.
+		case PTV_CMD_SEND_EMAIL: {
+			ptvTumbnailItem* item = tumbnailView->PopUpEntry();
+			BPath path;
+			BEntry entry;
+			if (item != NULL && entry.SetTo(&item->ref) == B_OK && entry.GetPath(&path) == B_OK)
+				new ptvSendEmailWindow(path.Path());
 			break;
+		}
 		case PTV_CMD_SHOW_IN_NEW_WINDOW:
 		{
 			ptvTumbnailItem* item = tumbnailView->PopUpEntry();
@@ -627,7 +679,7 @@ ptvWindow::MessageReceived(BMessage* message)
 			break;
 		}
 		case PTV_CMD_CAMERA_CONFIG:
-			// FIXME: new ptvCameraConfigWindow() once the camera windows exist.
+			new ptvCameraConfigWindow();
 			break;
 		case PTV_CMD_OPEN_WITH_PREFERED: {
 			ptvTumbnailItem* item = tumbnailView->PopUpEntry();

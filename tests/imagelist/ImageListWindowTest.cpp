@@ -376,3 +376,39 @@ TEST_F(ImageList, AListFileInvokedInTheBrowserOrHandedToTheProgramOpens)
 	be_app->PostMessage(&refs);
 	ASSERT_TRUE(TestApp::WaitFor([&] { return !Hidden() && Rows() == std::vector<std::string> {Photo(2)}; }));
 }
+
+TEST_F(ImageList, ThePluginsMenuListsImageListPluginsAndHandsThemTheList)
+{
+	StartOn(2);
+	std::vector<std::string> labels = InList<std::vector<std::string>>([&] {
+		std::vector<std::string> found;
+		BMenu* plugins = list->MenuBar()->SubmenuAt(1);
+		for (int32 i = 0; plugins != NULL && i < plugins->CountItems(); i++)
+			found.push_back(plugins->ItemAt(i)->Label());
+		return found;
+	});
+	// The effects loaded beside it are listed in the viewers only.
+	EXPECT_EQ(labels, (std::vector<std::string> {"Tumbnail list webalbum Plugin"}));
+
+	auto galleryWindows = [] {
+		int count = 0;
+		for (int32 i = 0; i < be_app->CountWindows(); i++) {
+			BWindow* candidate = be_app->WindowAt(i);
+			BMessenger messenger(candidate);
+			if (messenger.LockTargetWithTimeout(100000) != B_OK)
+				continue;
+			count += strcmp(candidate->Title(), "Pictavo webalbum Plugin") == 0 && !candidate->IsHidden();
+			candidate->Unlock();
+		}
+		return count;
+	};
+	Add(Photo(1));
+	for (int time = 0; time < 2; time++) {
+		BMessage run(ptvImageListWindow::kRunPlugin);
+		run.AddInt32("index", 0);
+		list->PostMessage(&run);
+		ASSERT_TRUE(TestApp::WaitFor([&] { return galleryWindows() == 1; }));
+		ASSERT_TRUE(TestApp::WaitForIdle());
+	}
+	EXPECT_EQ(galleryWindows(), 1) << "a second choice while its window is open shows no second window";
+}

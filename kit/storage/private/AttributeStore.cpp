@@ -129,6 +129,13 @@ struct AttributeStore::Data {
 			return false;
 		if (!MakeFolders(path.substr(0, path.rfind('/'))))
 			return false;
+		// SQLite gives its -wal and -shm files the database's own mode: made private before SQLite sees it, all
+		// three are private from the start (the store holds other files' thumbnails).
+		int made = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+		if (made < 0)
+			return false;
+		fchmod(made, 0600);
+		close(made);
 		int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
 		if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
 			Close();
@@ -158,7 +165,9 @@ struct AttributeStore::Data {
 			Close();
 			return false;
 		}
-		chmod(path.c_str(), 0600);
+		// Files of a store made before the mode was set at creation.
+		for (const char* suffix : {"-wal", "-shm"})
+			chmod((path + suffix).c_str(), 0600);
 		openPath = path;
 		return true;
 	}
