@@ -16,6 +16,8 @@
 #include "TumbnailCache.h"
 #include "ptvBigPicture.h"
 #include "ptvPictureWindow.h"
+#include "ptvPreferencesWindow.h"
+#include "ptvSendEmailWindow.h"
 
 #include <Message.h>
 #include <Alert.h>
@@ -570,7 +572,7 @@ ptvWindow::MessageReceived(BMessage* message)
 			SwitchPane();
 			break;
 		case PTV_CMD_PREFERENCES:
-			// FIXME: new ptvPreferencesWindow(this) once the preferences window exists.
+			new ptvPreferencesWindow(this);
 			break;
 		case PTV_CMD_SHOW_FOLDERS_FIRST:
 			fileListView->showFoldersFirst = !fileListView->showFoldersFirst;
@@ -634,7 +636,7 @@ ptvWindow::MessageReceived(BMessage* message)
 		case PTV_CMD_PICK_VIEW_COLOR:
 		case PTV_CMD_PICK_TUMBNAIL_BACKGROUND:
 		case PTV_CMD_PICK_TUMBNAIL_HOVER:
-			// FIXME: open a BColorPickerWindow (result 0x20002, 0x20003, 0x20004) once it exists.
+			OpenColorPicker(message->what);
 			break;
 		case PTV_CMD_MOVE_TO:
 		case PTV_CMD_COPY_TO:
@@ -656,9 +658,14 @@ ptvWindow::MessageReceived(BMessage* message)
 		case PTV_CMD_ADD_ALL_TO_IMAGELIST:
 			AddToImageList(true);
 			break;
-		case PTV_CMD_SEND_EMAIL:
-			// FIXME: new ptvSendEmailWindow(path of the pop-up's thumbnail) once it exists.
+		case PTV_CMD_SEND_EMAIL: {
+			ptvTumbnailItem* item = tumbnailView->PopUpEntry();
+			BPath path;
+			BEntry entry;
+			if (item != NULL && entry.SetTo(&item->ref) == B_OK && entry.GetPath(&path) == B_OK)
+				new ptvSendEmailWindow(path.Path());
 			break;
+		}
 		case PTV_CMD_SHOW_IN_NEW_WINDOW:
 		{
 			ptvTumbnailItem* item = tumbnailView->PopUpEntry();

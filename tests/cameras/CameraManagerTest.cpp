@@ -124,25 +124,25 @@ TEST(CameraManager, LoadsFilesWithTheRevisionSymbolFollowingLinksButNotEnteringS
 TEST(CameraManager, ADefinitionTakesTheFirstAddOnListingItsModel)
 {
 	TestHome home;
-	// One add-on per folder: the folders' order is the manager's, the order inside a folder the kit's listing.
+	// Name order inside a folder (the files are made in another order), then the folders' order.
 	std::string first = home.MakeFolder("first");
 	std::string second = home.MakeFolder("second");
-	std::string third = home.MakeFolder("third");
-	fs::copy_file(AddOn("test_cam_alpha"), first + "/z.bdcp");
-	fs::copy_file(AddOn("test_cam_beta"), second + "/b.bdcp");
-	fs::copy_file(AddOn("test_cam_beta"), third + "/a.bdcp");
+	fs::copy_file(AddOn("test_cam_alpha"), first + "/b.bdcp");
+	fs::copy_file(AddOn("test_cam_beta"), first + "/c.bdcp");
+	fs::copy_file(AddOn("test_cam_beta"), first + "/a.bdcp");
+	fs::copy_file(AddOn("test_cam_alpha"), second + "/0.bdcp");
 	WriteDefinitions(home, {"Shared", "Beta", "Alpha", "Unknown", "Case"},
 		{"Shared Model", "Beta Two", "Alpha One", "Gamma Three", "alpha one"});
 
 	ptvBDCPInterface manager;
 	manager.LoadFromPath(first.c_str());
 	manager.LoadFromPath(second.c_str());
-	manager.LoadFromPath(third.c_str());
-	ASSERT_EQ(manager.AddOns()->CountItems(), 3);
-	EXPECT_EQ(Models(AddOnAt(manager, 0)), (std::vector<std::string>{"Alpha One", "Shared Model"}));
+	ASSERT_EQ(manager.AddOns()->CountItems(), 4);
+	EXPECT_EQ(Models(AddOnAt(manager, 0)), (std::vector<std::string>{"Shared Model", "Beta Two"}));
+	EXPECT_EQ(Models(AddOnAt(manager, 3)), (std::vector<std::string>{"Alpha One", "Shared Model"}));
 	manager.LoadDefCams();
-	EXPECT_EQ(Definitions(manager), (std::vector<Definition>{{"Shared", "Shared Model", 0}, {"Beta", "Beta Two", 1},
-		{"Alpha", "Alpha One", 0}, {"Unknown", "Gamma Three", -1}, {"Case", "alpha one", -1}}));
+	EXPECT_EQ(Definitions(manager), (std::vector<Definition>{{"Shared", "Shared Model", 0}, {"Beta", "Beta Two", 0},
+		{"Alpha", "Alpha One", 1}, {"Unknown", "Gamma Three", -1}, {"Case", "alpha one", -1}}));
 }
 
 TEST(CameraManager, OnlyIndicesWithBothANameAndAModelAreDefinitions)

@@ -155,7 +155,7 @@ TEST_F(TallMenu, TheKeysKeepTheHighlightInSightAndAMarkedItemOpensInSight)
 	EXPECT_EQ(ChosenIndex(), kItems - 2);
 	ASSERT_TRUE(NoWindowLeft([](BWindow* window) { return dynamic_cast<MenuWindow*>(window) != NULL; }));
 
-	// Now that item is marked: the menu opens with it in sight.
+	// Now that item is marked: the menu opens with it in sight. Home, the page keys and End move through it.
 	Click(fWindow, CenterOf(fField->MenuBar()));
 	popup = dynamic_cast<MenuWindow*>(WaitForWindow([](BWindow* window) {
 		return dynamic_cast<MenuWindow*>(window) != NULL && !window->IsHidden();
@@ -163,5 +163,21 @@ TEST_F(TallMenu, TheKeysKeepTheHighlightInSightAndAMarkedItemOpensInSight)
 	ASSERT_NE(popup, nullptr);
 	Settle(popup);
 	EXPECT_TRUE(Shows(popup, kItems - 2));
-	PostKey(popup, "\x1b");
+	Key(popup, "\x01");
+	Settle(popup);
+	EXPECT_TRUE(Shows(popup, 0));
+	EXPECT_FALSE(Shows(popup, kItems - 2));
+	Key(popup, "\x0c");
+	Settle(popup);
+	popup->Lock();
+	BMenu* menu = dynamic_cast<BMenu*>(popup->ChildAt(0));
+	int32 paged = menu->IndexOf(menu->_SelectedItem());
+	popup->Unlock();
+	EXPECT_GT(paged, 10) << "a page is many items";
+	EXPECT_TRUE(Shows(popup, paged));
+	Key(popup, "\x04");
+	Settle(popup);
+	EXPECT_TRUE(Shows(popup, kItems - 1));
+	PostKey(popup, "\n");
+	EXPECT_EQ(ChosenIndex(), kItems - 1);
 }

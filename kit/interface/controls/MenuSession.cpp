@@ -417,6 +417,10 @@ void MenuWindow::DispatchMessage(BMessage* message, BHandler* handler)
 			BPoint where;
 			if (message->FindPoint("where", &where) != B_OK)
 				return;
+			// The pointer left the window, without a place: a submenu that opens takes the pointer from
+			// its parent that way. Menus follow only where the pointer is.
+			if (message->what == B_MOUSE_MOVED && message->GetInt32("be:transit", B_INSIDE_VIEW) == B_EXITED_VIEW)
+				return;
 			BPoint screen;
 			if (message->FindPoint("screen_where", &screen) != B_OK)
 				screen = ConvertToScreen(where);
@@ -442,7 +446,8 @@ void MenuWindow::DispatchMessage(BMessage* message, BHandler* handler)
 				return;
 			int32 length = static_cast<int32>(strlen(bytes));
 			if (!fSession->Key(bytes, length, fLevel)) {
-				fMenu->_TrackKey(bytes, length);
+				if (length != 1 || !_JumpKey(bytes[0]))
+					fMenu->_TrackKey(bytes, length);
 				_ScrollToSelection();
 			}
 			return;
@@ -485,7 +490,8 @@ void MenuWindow::MessageReceived(BMessage* message)
 		case kMsgMenuKey: {
 			const char* bytes = NULL;
 			if (!fClosed && message->FindString("bytes", &bytes) == B_OK && bytes != NULL) {
-				fMenu->_TrackKey(bytes, static_cast<int32>(strlen(bytes)));
+				if (strlen(bytes) != 1 || !_JumpKey(bytes[0]))
+					fMenu->_TrackKey(bytes, static_cast<int32>(strlen(bytes)));
 				_ScrollToSelection();
 			}
 			break;
@@ -513,6 +519,51 @@ void MenuWindow::_ScrollTo(float offset)
 		return;
 	fScroll = offset;
 	fMenu->MoveTo(0, -fScroll);
+}
+
+bool MenuWindow::_JumpKey(char key)
+{
+	// Home, End and the page keys move through a menu too long for the arrows alone.
+	int32 count = fMenu->CountItems();
+	if (fScrollRange <= 0 || fClosed || count == 0)
+		return false;
+	int32 page = max_c(1, static_cast<int32>(Bounds().Height() / (fMenu->ItemAt(0)->Frame().Height() + 1)) - 1);
+	BMenuItem* selected = fMenu->_SelectedItem();
+	int32 current = selected != NULL ? fMenu->IndexOf(selected) : -1;
+	int32 target;
+	int32 direction;
+	switch (key) {
+		case B_HOME:
+			target = 0;
+			direction = 1;
+			break;
+		case B_END:
+			target = count - 1;
+			direction = -1;
+			break;
+		case B_PAGE_DOWN:
+			target = min_c(count - 1, current + page);
+			direction = 1;
+			break;
+		case B_PAGE_UP:
+			target = max_c(0, current - page);
+			direction = -1;
+			break;
+		default:
+			return false;
+	}
+	// The nearest item that can be highlighted, that way first, then the other.
+	for (int32 way : {direction, -direction}) {
+		for (int32 i = target; i >= 0 && i < count; i += way) {
+			BMenuItem* item = fMenu->ItemAt(i);
+			if (item->IsEnabled() && dynamic_cast<BSeparatorItem*>(item) == NULL) {
+				fMenu->_SelectItem(item);
+				fSession->CloseAbove(fLevel);
+				return true;
+			}
+		}
+	}
+	return true;
 }
 
 void MenuWindow::_ScrollToSelection()

@@ -117,8 +117,8 @@ void WaitUntilHidden(BMenu* menu);
 }
 
 // The pop-up window that shows one open menu level. A menu taller than the screen gets a window of the
-// screen's height and scrolls inside it: with the wheel, and with the keys, which keep the highlighted item
-// in sight; a menu that opens with a marked item shows it.
+// screen's height and scrolls inside it: with the wheel, and with the keys (the arrows, Home, End, Page Up and
+// Page Down), which keep the highlighted item in sight; a menu that opens with a marked item shows it.
 class MenuWindow : public BWindow {
 public:
 	MenuWindow(std::shared_ptr<MenuSession> session, BMenu* menu, int32 level, BPoint where, BRect avoid,
@@ -133,6 +133,7 @@ public:
 private:
 	void _Close();
 	void _ScrollTo(float offset);
+	bool _JumpKey(char key);
 	void _ScrollToSelection();
 	void _ScrollToShow(BRect itemFrame);
 
