@@ -1,6 +1,7 @@
 // BApplication: the application looper, its launch messages, quitting every window, and the display host.
 #include <Application.h>
 
+#include <app/private/ApplicationServices.h>
 #include <app/private/LaunchRefs.h>
 #include <app/private/LooperPrivate.h>
 #include <app/private/SingleLaunch.h>
@@ -235,10 +236,12 @@ thread_id BApplication::Run()
 				}
 			});
 	}
+	start_application_services();
 	if (fAppData->host)
 		fAppData->host->Run();
 	status_t ignored;
 	wait_for_thread(thread, &ignored);
+	stop_application_services();
 	{
 		std::lock_guard<std::mutex> guard(fAppData->pulseMutex);
 		fAppData->pulseStop = true;
