@@ -3,6 +3,7 @@
 
 #include <app/private/ApplicationServices.h>
 #include <app/private/LaunchRefs.h>
+#include <app/private/LocalApplications.h>
 #include <app/private/LooperPrivate.h>
 #include <app/private/SingleLaunch.h>
 #include <kernel/private/ThreadPrivate.h>
@@ -129,6 +130,9 @@ BApplication::~BApplication()
 {
 	// No start is handed to an application that is going away.
 	fAppData->launchListener.reset();
+	// The kit's stand-ins for system servers (started on demand) end with the application.
+	if (be_app == this)
+		quit_started_local_applications();
 	{
 		std::lock_guard<std::mutex> guard(fAppData->pulseMutex);
 		fAppData->pulseStop = true;

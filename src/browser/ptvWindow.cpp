@@ -16,6 +16,7 @@
 #include "TumbnailCache.h"
 #include "ptvBigPicture.h"
 #include "ptvPictureWindow.h"
+#include "ptvPreferencesWindow.h"
 #include "ptvSendEmailWindow.h"
 
 #include <Message.h>
@@ -569,7 +570,7 @@ ptvWindow::MessageReceived(BMessage* message)
 			SwitchPane();
 			break;
 		case PTV_CMD_PREFERENCES:
-			// FIXME: new ptvPreferencesWindow(this) once the preferences window exists.
+			new ptvPreferencesWindow(this);
 			break;
 		case PTV_CMD_SHOW_FOLDERS_FIRST:
 			fileListView->showFoldersFirst = !fileListView->showFoldersFirst;
@@ -633,7 +634,7 @@ ptvWindow::MessageReceived(BMessage* message)
 		case PTV_CMD_PICK_VIEW_COLOR:
 		case PTV_CMD_PICK_TUMBNAIL_BACKGROUND:
 		case PTV_CMD_PICK_TUMBNAIL_HOVER:
-			// FIXME: open a BColorPickerWindow (result 0x20002, 0x20003, 0x20004) once it exists.
+			OpenColorPicker(message->what);
 			break;
 		case PTV_CMD_MOVE_TO:
 		case PTV_CMD_COPY_TO:
