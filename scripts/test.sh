@@ -8,6 +8,7 @@ export QT_QPA_PLATFORM=offscreen
 if [ "${SANITIZE:-0}" = 1 ]; then
   # Set before the build too: test discovery runs the test programs while building.
   export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+  export LSAN_OPTIONS=suppressions=$here/scripts/lsan-suppressions.txt
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 fi
 "$here/scripts/setup.sh"
