@@ -195,6 +195,7 @@ ptvWindow::ptvWindow()
 
 	pictureWindow = new ptvPictureWindow(this, false);
 	imageListWindow = new ptvImageListWindow(this);
+	imageListMessenger = BMessenger(imageListWindow);
 	if (imageListWindow->Lock()) {
 		imageListWindow->MoveTo(100, 100);
 		imageListWindow->Unlock();
@@ -207,8 +208,7 @@ ptvWindow::ptvWindow()
 ptvWindow::~ptvWindow()
 {
 	// The image list window hands the loader's plug-ins and this window's handlers around: it goes first.
-	BMessenger imageList(imageListWindow);
-	if (imageListWindow != NULL && imageList.LockTarget())
+	if (imageListWindow != NULL && imageListMessenger.LockTarget())
 		imageListWindow->Quit();
 	imageListWindow = NULL;
 	delete pluginManager;
@@ -435,21 +435,21 @@ ptvWindow::SwitchPane()
 void
 ptvWindow::AddToImageList(bool all)
 {
-	if (imageListWindow == NULL)
+	// Locked once for the whole batch (AddRef locks again, which the same thread may).
+	if (imageListWindow == NULL || !imageListMessenger.LockTarget())
 		return;
+	BList* selection = tumbnailView->Selection();
 	if (all) {
 		for (int32 i = 0; i < tumbnailView->CountEntries(); i++)
 			imageListWindow->AddRef(&tumbnailView->EntryAt(i)->ref);
-		return;
-	}
-	BList* selection = tumbnailView->Selection();
-	if (selection == NULL || selection->CountItems() < 2) {
+	} else if (selection == NULL || selection->CountItems() < 2) {
 		if (ptvTumbnailItem* item = tumbnailView->PopUpEntry())
 			imageListWindow->AddRef(&item->ref);
-		return;
+	} else {
+		for (int32 i = 0; i < selection->CountItems(); i++)
+			imageListWindow->AddRef(&static_cast<ptvTumbnailItem*>(selection->ItemAt(i))->ref);
 	}
-	for (int32 i = 0; i < selection->CountItems(); i++)
-		imageListWindow->AddRef(&static_cast<ptvTumbnailItem*>(selection->ItemAt(i))->ref);
+	imageListWindow->Unlock();
 }
 
 void
@@ -641,7 +641,7 @@ ptvWindow::MessageReceived(BMessage* message)
 			MoveOrCopy(message);
 			break;
 		case PTV_CMD_SHOW_IMAGELIST:
-			if (imageListWindow != NULL && imageListWindow->Lock()) {
+			if (imageListWindow != NULL && imageListMessenger.LockTarget()) {
 				if (imageListWindow->IsHidden()) {
 					imageListWindow->Show();
 					// It lies where this window does: in front, or the user would not see it come.

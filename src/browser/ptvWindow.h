@@ -13,6 +13,7 @@
 #include <Entry.h>
 #include <List.h>
 #include <Locker.h>
+#include <Messenger.h>
 #include <OS.h>
 #include <Window.h>
 
@@ -144,6 +145,8 @@ private:
 	entry_ref fileOperationRef;
 	bool hasFileOperationRef;
 	BFilePanel* savePanel;
+	// The image list window may quit before this one when the application quits: reached through this only.
+	BMessenger imageListMessenger;
 
 	BMenuItem* showImagesOnlyItem;
 	BMenuItem* showFoldersFirstItem;

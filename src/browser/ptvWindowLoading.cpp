@@ -72,7 +72,7 @@ ptvWindow::DefaultOnInvoke(ptvWindow* window, BEntry* entry)
 		if (Entry_IsImageList(entry) && window->imageListWindow != NULL && entry->GetRef(&ref) == B_OK) {
 			BMessage open(B_REFS_RECEIVED);
 			open.AddRef("refs", &ref);
-			window->imageListWindow->PostMessage(&open);
+			window->imageListMessenger.SendMessage(&open);
 			window->PostMessage(PTV_CMD_SHOW_IMAGELIST);
 		}
 		return;

@@ -102,6 +102,8 @@ ptvTumbnailView::ptvTumbnailView(BRect frame)
 	columns(0),
 	lastColumns(0),
 	mainWindow(NULL),
+	cursorEntry(NULL),
+	anchorEntry(NULL),
 	lastClicked(NULL),
 	popUpEntry(NULL),
 	popUpIndex(-1),
@@ -357,6 +359,10 @@ ptvTumbnailView::ForgetEntry(ptvTumbnailItem* item)
 	}
 	if (lastClicked == item)
 		lastClicked = NULL;
+	if (cursorEntry == item)
+		cursorEntry = NULL;
+	if (anchorEntry == item)
+		anchorEntry = NULL;
 }
 
 void
@@ -386,6 +392,8 @@ ptvTumbnailView::FreeEntries()
 	popUpEntry = NULL;
 	popUpIndex = -1;
 	lastClicked = NULL;
+	cursorEntry = NULL;
+	anchorEntry = NULL;
 }
 
 void
@@ -528,6 +536,7 @@ ptvTumbnailView::Draw(BRect update)
 		const rgb_color white = {255, 255, 255, 255};
 		const rgb_color shadow = {152, 152, 152, 255};
 		const rgb_color selected = {0, 0, 229, 255};
+		const rgb_color selectedFill = {170, 190, 240, 255};
 		const rgb_color black = {0, 0, 0, 255};
 		for (int32 i = first; i < last; i++) {
 			ptvTumbnailItem* item = EntryAt(i);
@@ -538,8 +547,10 @@ ptvTumbnailView::Draw(BRect update)
 			// size until the reload, or a damaged one).
 			BRegion cellClip(BRect(X, Y, X + S + 19, Y + S + 51) & update);
 			ConstrainClippingRegion(&cellClip);
-			SetHighColor(boxColor);
-			SetLowColor(boxColor);
+			// A selected box is filled with the selection colour, so that a selection shows at a glance.
+			const bool isSelected = selection->HasItem(item);
+			SetHighColor(isSelected ? selectedFill : boxColor);
+			SetLowColor(isSelected ? selectedFill : boxColor);
 			FillRect(BRect(X + 5, Y + 5, X + S + 15, Y + S + 49));
 			SetHighColor(edgeColor);
 			FillRect(BRect(X + 5, Y + 5, X + S + 15, Y + 5));
@@ -552,9 +563,10 @@ ptvTumbnailView::Draw(BRect update)
 			SetHighColor(shadow);
 			FillRect(BRect(X + S + 14, Y + 6, X + S + 14, Y + S + 48));
 			FillRect(BRect(X + 7, Y + S + 48, X + S + 14, Y + S + 48));
-			if (selection->HasItem(item)) {
+			if (isSelected) {
 				SetHighColor(selected);
 				StrokeRect(BRect(X + 4, Y + 4, X + S + 16, Y + S + 50));
+				StrokeRect(BRect(X + 3, Y + 3, X + S + 17, Y + S + 51));
 			}
 			if (item->bitmap != NULL) {
 				BRect b = item->bitmap->Bounds();
@@ -582,6 +594,116 @@ ptvTumbnailView::Draw(BRect update)
 		SetDrawingMode(B_OP_OVER);
 	}
 	ConstrainClippingRegion(NULL);
+}
+
+// #pragma mark - keys
+
+void
+ptvTumbnailView::KeyDown(const char* bytes, int32 numBytes)
+{
+	const int32 count = entries.CountItems();
+	if (numBytes != 1 || count == 0 || columns <= 0) {
+		BView::KeyDown(bytes, numBytes);
+		return;
+	}
+	int32 keys = 0;
+	if (Window() != NULL && Window()->CurrentMessage() != NULL)
+		Window()->CurrentMessage()->FindInt32("modifiers", &keys);
+	const bool extend = (keys & B_SHIFT_KEY) != 0;
+	int cursor = cursorEntry != NULL ? entries.IndexOf(cursorEntry) : -1;
+	// Rows that fit the view whole: one page.
+	int page = static_cast<int>((Bounds().Height() + 1) / (tumbnailSize + 52));
+	if (page < 1)
+		page = 1;
+	int target = cursor;
+	switch (bytes[0]) {
+		case B_LEFT_ARROW:
+			target = cursor < 0 ? 0 : cursor - 1;
+			break;
+		case B_RIGHT_ARROW:
+			target = cursor < 0 ? 0 : cursor + 1;
+			break;
+		case B_UP_ARROW:
+			target = cursor < 0 ? 0 : (cursor - columns >= 0 ? cursor - columns : cursor);
+			break;
+		case B_DOWN_ARROW:
+			// Down from the last full row goes to the last cell, when there is one below.
+			target = cursor < 0 ? 0 : cursor + columns < count ? cursor + columns
+				: (cursor / columns < (count - 1) / columns ? count - 1 : cursor);
+			break;
+		case B_HOME:
+			target = 0;
+			break;
+		case B_END:
+			target = count - 1;
+			break;
+		case B_PAGE_UP:
+			target = cursor < 0 ? 0 : cursor - page * columns;
+			if (target < 0)
+				target = cursor % columns;
+			break;
+		case B_PAGE_DOWN:
+			target = cursor < 0 ? 0 : cursor + page * columns;
+			if (target >= count)
+				target = count - 1;
+			break;
+		case B_ENTER:
+			// As a double click does: the image opens.
+			if (cursorEntry != NULL)
+				OpenEntry(cursorEntry);
+			return;
+		case B_DELETE:
+			// As the pop-up menu's "Move Image to Trash", with its question.
+			if (cursorEntry != NULL && Window() != NULL) {
+				popUpEntry = cursorEntry;
+				popUpIndex = cursor;
+				BMessage command(PTV_CMD_MOVE_TO_TRASH);
+				command.AddInt32("index", 5);
+				Window()->PostMessage(&command);
+			}
+			return;
+		default:
+			BView::KeyDown(bytes, numBytes);
+			return;
+	}
+	if (target < 0)
+		target = 0;
+	if (target >= count)
+		target = count - 1;
+	MoveCursorTo(target, extend);
+}
+
+void
+ptvTumbnailView::MoveCursorTo(int index, bool extend)
+{
+	ptvTumbnailItem* item = EntryAt(index);
+	if (item == NULL)
+		return;
+	cursorEntry = item;
+	if (!extend || anchorEntry == NULL)
+		anchorEntry = item;
+	int from = entries.IndexOf(anchorEntry);
+	int first = from < index ? from : index;
+	int last = from < index ? index : from;
+	selection->MakeEmpty();
+	for (int i = first; i <= last; i++)
+		selection->AddItem(EntryAt(i));
+	lastClicked = NULL;
+	ScrollToCell(index);
+	Invalidate();
+}
+
+void
+ptvTumbnailView::ScrollToCell(int index)
+{
+	BRect bounds = Bounds();
+	BPoint o = CellOrigin(index);
+	float top = o.y;
+	float bottom = o.y + tumbnailSize + 51;
+	if (top < bounds.top)
+		ScrollTo(BPoint(bounds.left, top));
+	else if (bottom > bounds.bottom)
+		ScrollTo(BPoint(bounds.left, bottom - bounds.Height()));
 }
 
 // #pragma mark - mouse
@@ -658,6 +780,10 @@ ptvTumbnailView::MouseDown(BPoint where)
 			return;
 		}
 		lastClicked = item;
+		// The keyboard goes on from the cell clicked last; Shift with an arrow extends from there.
+		cursorEntry = item;
+		if ((modifiers() & B_SHIFT_KEY) == 0)
+			anchorEntry = item;
 		if (ButtonHas(PTV_BEHAVIOUR_OPEN, held)) {
 			OpenEntry(item);
 			return;

@@ -55,6 +55,7 @@ public:
 
 	virtual void MessageReceived(BMessage* message);
 	virtual void Draw(BRect updateRect);
+	virtual void KeyDown(const char* bytes, int32 numBytes);
 	virtual void MouseDown(BPoint where);
 	virtual void MouseUp(BPoint where);
 	virtual void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage);
@@ -120,12 +121,19 @@ private:
 	bool ButtonHas(int behaviour, uint32 buttons) const;
 	void OpenEntry(ptvTumbnailItem* item);
 	void StrokeBand();
+	// Keyboard: moves the focused cell to index, selecting it alone or, extending, the range from the anchor.
+	void MoveCursorTo(int index, bool extend);
+	void ScrollToCell(int index);
 	BWindow* PublishingWindow() const;
 	void ForgetEntry(ptvTumbnailItem* item);
 	void FreeEntries();
 
 	BList entries;
 	BList* selection;
+	// The cell the keyboard works on and the one a Shift range starts at (NULL: none yet); cleared with
+	// the entry, as the pop-up entry is.
+	ptvTumbnailItem* cursorEntry;
+	ptvTumbnailItem* anchorEntry;
 	int tumbnailSize;
 	int columns;
 	int lastColumns;
