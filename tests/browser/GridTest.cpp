@@ -153,15 +153,18 @@ TEST_F(Grid, ClicksSelectAloneAddWithShiftAndRemoveWithCommand)
 	ASSERT_TRUE(TestApp::WaitForIdle());
 	EXPECT_TRUE(SelectedIndexes().empty()) << "a click in a gap is empty space and empties the selection";
 
-	// With another window active, a click only activates the main window.
+	// With another window active, a click activates the main window and, since it accepts the first click,
+	// selects as well.
 	Click(2);
 	BWindow* other = new BWindow(BRect(500, 300, 599, 399), "other", B_TITLED_WINDOW, 0);
 	other->Show();
 	ASSERT_TRUE(TestApp::WaitFor([&] { return TestApp::NativeActive(other); }));
-	TestApp::Click(window, CellCentre(4));
+	TestApp::ClickAsIs(window, CellCentre(4));
 	ASSERT_TRUE(TestApp::WaitForIdle());
-	EXPECT_EQ(SelectedIndexes(), std::vector<int>({2}));
+	EXPECT_EQ(SelectedIndexes(), std::vector<int>({4}));
 	EXPECT_TRUE(TestApp::WaitFor([&] { return TestApp::NativeActive(window); }));
+	other->Lock();
+	other->Quit();
 }
 
 TEST_F(Grid, TheRubberBandReplacesAddsOrRemovesWhatItTouches)
@@ -245,6 +248,27 @@ TEST_F(Grid, ADoubleClickOpensTheImageAndASingleClickDoesNot)
 	ASSERT_TRUE(TestApp::WaitForIdle());
 	ASSERT_EQ(sSelected.size(), 1u);
 	EXPECT_EQ(sSelected[0], Read<entry_ref>([&] { return window->tumbnailView->EntryAt(1)->ref; }));
+}
+
+// The main window accepts the first click: a double click into it while another window is active opens the
+// image at once.
+TEST_F(Grid, ADoubleClickIntoTheInactiveWindowOpensTheImage)
+{
+	sSelected.clear();
+	Locked([&] { window->onSelect = RecordSelect; });
+	BWindow* other = new BWindow(BRect(650, 100, 749, 199), "other", B_TITLED_WINDOW, 0);
+	other->Show();
+	TestApp::Click(other, BPoint(5, 5));
+	ASSERT_TRUE(TestApp::WaitForIdle());
+	ASSERT_TRUE(TestApp::NativeActive(other));
+	ASSERT_FALSE(Read<bool>([&] { return window->IsActive(); }));
+
+	TestApp::ClickAsIs(window, CellCentre(2), B_PRIMARY_MOUSE_BUTTON, 2);
+	ASSERT_TRUE(TestApp::WaitForIdle());
+	ASSERT_EQ(sSelected.size(), 1u);
+	EXPECT_EQ(sSelected[0], Read<entry_ref>([&] { return window->tumbnailView->EntryAt(2)->ref; }));
+	other->Lock();
+	other->Quit();
 }
 
 TEST_F(Grid, ANameWiderThanTheThumbnailEndsInAnEllipsis)

@@ -421,6 +421,12 @@ void MenuWindow::DispatchMessage(BMessage* message, BHandler* handler)
 			BPoint where;
 			if (message->FindPoint("where", &where) != B_OK)
 				return;
+			// The pointer left the window, without a place: a submenu that opens takes the pointer from
+			// its parent that way. Menus follow only where the pointer is.
+			if (message->what == B_MOUSE_MOVED && message->GetInt32("be:transit", B_INSIDE_VIEW) == B_EXITED_VIEW) {
+				fPointerInside = false;
+				return;
+			}
 			fPointer = where;
 			fPointerInside = Bounds().Contains(where);
 			BPoint screen;
