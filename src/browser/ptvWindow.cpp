@@ -30,6 +30,7 @@
 #include <Menu.h>
 #include <MenuBar.h>
 #include <MenuItem.h>
+#include <MessageQueue.h>
 #include <NodeMonitor.h>
 #include <Path.h>
 #include <Roster.h>
@@ -127,6 +128,7 @@ ptvWindow::ptvWindow()
 	bitmapWorker(NULL),
 	treeView(NULL),
 	folderImagesLock("folderImages"),
+	liveRows(0),
 	loadRun(0),
 	hasFileOperationRef(false),
 	savePanel(NULL)
@@ -195,6 +197,7 @@ ptvWindow::ptvWindow()
 
 	pictureWindow = new ptvPictureWindow(this, false);
 	imageListWindow = new ptvImageListWindow(this);
+	imageListMessenger = BMessenger(imageListWindow);
 	if (imageListWindow->Lock()) {
 		imageListWindow->MoveTo(100, 100);
 		imageListWindow->Unlock();
@@ -207,8 +210,7 @@ ptvWindow::ptvWindow()
 ptvWindow::~ptvWindow()
 {
 	// The image list window hands the loader's plug-ins and this window's handlers around: it goes first.
-	BMessenger imageList(imageListWindow);
-	if (imageListWindow != NULL && imageList.LockTarget())
+	if (imageListWindow != NULL && imageListMessenger.LockTarget())
 		imageListWindow->Quit();
 	imageListWindow = NULL;
 	delete pluginManager;
@@ -435,21 +437,21 @@ ptvWindow::SwitchPane()
 void
 ptvWindow::AddToImageList(bool all)
 {
-	if (imageListWindow == NULL)
+	// Locked once for the whole batch (AddRef locks again, which the same thread may).
+	if (imageListWindow == NULL || !imageListMessenger.LockTarget())
 		return;
+	BList* selection = tumbnailView->Selection();
 	if (all) {
 		for (int32 i = 0; i < tumbnailView->CountEntries(); i++)
 			imageListWindow->AddRef(&tumbnailView->EntryAt(i)->ref);
-		return;
-	}
-	BList* selection = tumbnailView->Selection();
-	if (selection == NULL || selection->CountItems() < 2) {
+	} else if (selection == NULL || selection->CountItems() < 2) {
 		if (ptvTumbnailItem* item = tumbnailView->PopUpEntry())
 			imageListWindow->AddRef(&item->ref);
-		return;
+	} else {
+		for (int32 i = 0; i < selection->CountItems(); i++)
+			imageListWindow->AddRef(&static_cast<ptvTumbnailItem*>(selection->ItemAt(i))->ref);
 	}
-	for (int32 i = 0; i < selection->CountItems(); i++)
-		imageListWindow->AddRef(&static_cast<ptvTumbnailItem*>(selection->ItemAt(i))->ref);
+	imageListWindow->Unlock();
 }
 
 void
@@ -641,7 +643,7 @@ ptvWindow::MessageReceived(BMessage* message)
 			MoveOrCopy(message);
 			break;
 		case PTV_CMD_SHOW_IMAGELIST:
-			if (imageListWindow != NULL && imageListWindow->Lock()) {
+			if (imageListWindow != NULL && imageListMessenger.LockTarget()) {
 				if (imageListWindow->IsHidden()) {
 					imageListWindow->Show();
 					// It lies where this window does: in front, or the user would not see it come.
@@ -772,6 +774,20 @@ ptvWindow::MessageReceived(BMessage* message)
 		case B_SIMPLE_DATA:
 			be_app->PostMessage(message);
 			break;
+		case B_REFS_RECEIVED:
+			ptvApplication::OpenRefs(this, message);
+			break;
+		case B_NODE_MONITOR: {
+			ptvApplication::ClassifyNodeMonitor(this, message);
+			// At the end of a burst, the views are held against the folder once.
+			BMessageQueue* queue = MessageQueue();
+			queue->Lock();
+			bool more = queue->FindMessage(static_cast<uint32>(B_NODE_MONITOR)) != NULL;
+			queue->Unlock();
+			if (!more)
+				ReconcileWithFolder();
+			break;
+		}
 		case B_SAVE_REQUESTED:
 			MoveOrCopy(message);
 			break;

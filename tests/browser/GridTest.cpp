@@ -2,7 +2,10 @@
 // rubber band, the three pop-up menus and the double click.
 #include "BrowserHarness.h"
 
+#include <Alert.h>
 #include <Bitmap.h>
+#include <Button.h>
+#include <TextView.h>
 #include <InterfaceDefs.h>
 #include <PopUpMenu.h>
 
@@ -269,6 +272,94 @@ TEST_F(Grid, ADoubleClickIntoTheInactiveWindowOpensTheImage)
 	EXPECT_EQ(sSelected[0], Read<entry_ref>([&] { return window->tumbnailView->EntryAt(2)->ref; }));
 	other->Lock();
 	other->Quit();
+}
+
+// The keyboard in the grid (six cells in four columns): arrows, Home and End, Page Up and Down move the
+// selection; Shift extends it from where it began; Enter opens the image; Delete asks to trash it.
+TEST_F(Grid, KeysMoveExtendOpenAndTrashTheSelection)
+{
+	sSelected.clear();
+	Locked([&] { window->onSelect = RecordSelect; });
+	Click(1);
+	struct Step {
+		uint32 key;
+		uint32 modifiers;
+		std::vector<int> selected;
+	} steps[] = {
+		{B_RIGHT_ARROW, 0, {2}},
+		{B_DOWN_ARROW, 0, {5}} /* the last row's cell below */,
+		{B_LEFT_ARROW, B_SHIFT_KEY, {4, 5}},
+		{B_UP_ARROW, B_SHIFT_KEY, {0, 1, 2, 3, 4, 5}},
+		{B_UP_ARROW, 0, {0}} /* the first row: stays */,
+		{B_END, 0, {5}},
+		{B_HOME, B_SHIFT_KEY, {0, 1, 2, 3, 4, 5}},
+		{B_PAGE_DOWN, 0, {5}},
+		{B_PAGE_UP, 0, {1}},
+		{B_LEFT_ARROW, 0, {0}},
+		{B_LEFT_ARROW, 0, {0}} /* before the first: stays */,
+		{B_DOWN_ARROW, 0, {4}},
+		{B_DOWN_ARROW, 0, {4}} /* nothing below */,
+	};
+	for (const Step& step : steps) {
+		TestApp::Key(window, step.key, step.modifiers);
+		ASSERT_TRUE(TestApp::WaitForIdle());
+		EXPECT_EQ(SelectedIndexes(), step.selected) << "key " << step.key << " modifiers " << step.modifiers;
+	}
+	EXPECT_TRUE(sSelected.empty());
+	TestApp::Key(window, B_ENTER);
+	ASSERT_TRUE(TestApp::WaitForIdle());
+	ASSERT_EQ(sSelected.size(), 1u);
+	EXPECT_EQ(sSelected[0], Read<entry_ref>([&] { return window->tumbnailView->EntryAt(4)->ref; }));
+
+	// Delete asks the menu item's question about the selected image; "No" keeps it.
+	std::string name = Read<std::string>([&] { return std::string(window->tumbnailView->EntryAt(4)->name); });
+	TestApp::Key(window, B_DELETE);
+	BAlert* alert = NULL;
+	ASSERT_TRUE(TestApp::WaitFor([&] {
+		for (int32 i = 0; i < be_app->CountWindows(); i++) {
+			if ((alert = dynamic_cast<BAlert*>(be_app->WindowAt(i))) != NULL && TestApp::NativeVisible(alert))
+				return true;
+		}
+		return false;
+	}));
+	alert->Lock();
+	EXPECT_EQ(std::string(alert->TextView()->Text()), "Do you really wish to move " + name + " to Trash?");
+	BButton* no = alert->ButtonAt(1);
+	BPoint centre = alert->ConvertFromScreen(no->ConvertToScreen(BPoint(no->Bounds().Width() / 2, no->Bounds().Height() / 2)));
+	alert->Unlock();
+	TestApp::Click(alert, centre);
+	ASSERT_TRUE(TestApp::WaitFor([&] {
+		for (int32 i = 0; i < be_app->CountWindows(); i++) {
+			if (dynamic_cast<BAlert*>(be_app->WindowAt(i)) != NULL)
+				return false;
+		}
+		return true;
+	}));
+	ASSERT_TRUE(TestApp::WaitForIdle());
+	EXPECT_EQ(Read<int32>([&] { return window->tumbnailView->CountEntries(); }), 6);
+}
+
+// A selected box is filled with the selection colour, not only outlined.
+TEST_F(Grid, ASelectedBoxIsFilled)
+{
+	Click(2);
+	ASSERT_TRUE(TestApp::WaitForIdle());
+	std::unique_ptr<BBitmap> shown = TestApp::Capture(window);
+	ASSERT_NE(shown, nullptr);
+	// Inside the box, left of the thumbnail.
+	auto boxPixel = [&](int index) {
+		BPoint point = Read<BPoint>([&] {
+			BRect box = window->tumbnailView->CellBox(index);
+			return window->ConvertFromScreen(window->tumbnailView->ConvertToScreen(BPoint(box.left + 3, box.top + 7)));
+		});
+		return TestApp::PixelAt(shown.get(), point.x, point.y);
+	};
+	rgb_color selected = boxPixel(2);
+	rgb_color plain = boxPixel(1);
+	EXPECT_EQ(plain.red, 222);
+	EXPECT_EQ(plain.blue, 222);
+	EXPECT_GT(selected.blue, selected.red + 40) << "a clearly blue fill";
+	EXPECT_LT(selected.red, 200);
 }
 
 TEST_F(Grid, ANameWiderThanTheThumbnailEndsInAnEllipsis)
