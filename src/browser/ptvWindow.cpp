@@ -30,6 +30,7 @@
 #include <Menu.h>
 #include <MenuBar.h>
 #include <MenuItem.h>
+#include <MessageQueue.h>
 #include <NodeMonitor.h>
 #include <Path.h>
 #include <Roster.h>
@@ -128,6 +129,7 @@ ptvWindow::ptvWindow()
 	bitmapWorker(NULL),
 	treeView(NULL),
 	folderImagesLock("folderImages"),
+	liveRows(0),
 	loadRun(0),
 	hasFileOperationRef(false),
 	savePanel(NULL)
@@ -791,6 +793,20 @@ ptvWindow::MessageReceived(BMessage* message)
 		case B_SIMPLE_DATA:
 			be_app->PostMessage(message);
 			break;
+		case B_REFS_RECEIVED:
+			ptvApplication::OpenRefs(this, message);
+			break;
+		case B_NODE_MONITOR: {
+			ptvApplication::ClassifyNodeMonitor(this, message);
+			// At the end of a burst, the views are held against the folder once.
+			BMessageQueue* queue = MessageQueue();
+			queue->Lock();
+			bool more = queue->FindMessage(static_cast<uint32>(B_NODE_MONITOR)) != NULL;
+			queue->Unlock();
+			if (!more)
+				ReconcileWithFolder();
+			break;
+		}
 		case B_SAVE_REQUESTED:
 			MoveOrCopy(message);
 			break;

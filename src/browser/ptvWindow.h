@@ -18,6 +18,7 @@
 #include <Window.h>
 
 #include <atomic>
+#include <string>
 #include <vector>
 
 class BFilePanel;
@@ -26,6 +27,7 @@ class BMenuBar;
 class BMenuItem;
 class SplitPane;
 class ptvBitmapWorker;
+class ptvFileListItem;
 class ptvFileListView;
 class ptvImageListWindow;
 class ptvPictureWindow;
@@ -87,6 +89,8 @@ public:
 	void EntryWasCreated(entry_ref* ref, node_ref* node);
 	void EntryWasChanged(entry_ref* ref, node_ref* node, char* name);
 	void NodeWasRemoved(node_ref* node);
+	// Drops every cell, row and image whose entry the shown folder no longer holds.
+	void ReconcileWithFolder();
 
 	// Keyboard navigation of the file list, for the raw key code of a key press.
 	void FileListKeyDown(int32 rawChar);
@@ -139,8 +143,19 @@ private:
 	void OpenColorPicker(uint32 command);
 	void AddToImageList(bool all);
 	bool LockForLoader(int32 run);
+	// Live updates: the shown folder's path, whether a row's entry is still in it, the row of a name and
+	// node, and folderImages following a removal (renamed NULL) or a rename.
+	std::string ShownFolderPath();
+	bool RowIsListed(ptvFileListItem* row, const std::string& folder);
+	int FindRow(const char* name, const node_ref& node);
+	void ForgetFolderImages(const node_ref& node, const entry_ref* renamed);
+	void CurrentNode(BEntry* entry, node_ref* node);
 
 	BLocker folderImagesLock;
+	// The nodes of folderImages, item for item; under folderImagesLock.
+	std::vector<node_ref> folderImageNodes;
+	// Rows added by creations since the current load started (which may list the same entries again).
+	int32 liveRows;
 	// The current load's number; a loading thread publishes only while its number is current. Written
 	// with the window locked.
 	std::atomic<int32> loadRun;

@@ -272,6 +272,8 @@ ptvTumbnailView::ShowFolderEaner(BEntry* entry, char* name, entry_ref& ref, node
 	ShortenTo(text, item->sizeText, sizeof(item->sizeText), size, measureFont, &item->sizeTextWidth);
 	item->ref = ref;
 	item->node = node;
+	// Taken before decoding, so that a change made meanwhile shows as a difference when the cell is published.
+	Entry_FileStamp(path.Path(), &item->fileSize, &item->fileModified);
 	int width = 0;
 	int height = 0;
 	item->bitmap = TumbnailCache != NULL ? TumbnailCache->GetTumbnail(path.Path(), &width, &height, size)
@@ -302,11 +304,75 @@ ptvTumbnailView::ShowFolderEaner(BEntry* entry, char* name, entry_ref& ref, node
 		delete item;
 		return;
 	}
-	entries.AddItem(item);
-	BMessage added(PTV_TUMBNAIL_ADDED);
-	added.AddInt32("tumbnail_item_index", entries.CountItems() - 1);
-	window->PostMessage(&added);
+	// The one check against what happened while the cell was built: removals, renames and replacements that
+	// arrived meanwhile found no cell to change, so the folder itself decides. A cell of an entry that is gone
+	// or is another node now is dropped; one the grid already shows (its creation was seen twice, or it was
+	// made again after a change) replaces that cell's contents.
+	if (!Entry_IsListed(item->ref, item->node)) {
+		window->Unlock();
+		delete item;
+		return;
+	}
+	off_t fileSize;
+	bigtime_t fileModified;
+	bool changed = Entry_FileStamp(path.Path(), &fileSize, &fileModified)
+		&& (fileSize != item->fileSize || fileModified != item->fileModified);
+	int existing = FindTumbnail(item->ref, item->node);
+	if (existing >= 0) {
+		TakeContents(EntryAt(existing), item);
+		Invalidate(CellRect(existing));
+	} else {
+		entries.AddItem(item);
+		cellsByNode.emplace(item->node.node, item);
+		BMessage added(PTV_TUMBNAIL_ADDED);
+		added.AddInt32("tumbnail_item_index", entries.CountItems() - 1);
+		window->PostMessage(&added);
+	}
+	// Rewritten while it was decoded: made once more, and the newer picture replaces this one.
+	if (changed && worker != NULL)
+		worker->PostData(ptvTumbnailWorker::MakeRequest(ref, name, node));
 	window->Unlock();
+}
+
+void
+ptvTumbnailView::TakeContents(ptvTumbnailItem* cell, ptvTumbnailItem* fresh)
+{
+	// The cell itself stays, so that the selection and the pop-up entry keep pointing at it.
+	std::swap(cell->name, fresh->name);
+	std::swap(cell->label, fresh->label);
+	std::swap(cell->bitmap, fresh->bitmap);
+	memcpy(cell->sizeText, fresh->sizeText, sizeof(cell->sizeText));
+	memcpy(cell->dimensionText, fresh->dimensionText, sizeof(cell->dimensionText));
+	cell->labelWidth = fresh->labelWidth;
+	cell->sizeTextWidth = fresh->sizeTextWidth;
+	cell->dimensionTextWidth = fresh->dimensionTextWidth;
+	cell->fileSize = fresh->fileSize;
+	cell->fileModified = fresh->fileModified;
+	delete fresh;
+}
+
+int
+ptvTumbnailView::FindTumbnail(const entry_ref& ref, const node_ref& node)
+{
+	auto range = cellsByNode.equal_range(node.node);
+	for (auto it = range.first; it != range.second; ++it) {
+		if (it->second->node == node && it->second->ref == ref)
+			return entries.IndexOf(it->second);
+	}
+	return -1;
+}
+
+std::vector<int>
+ptvTumbnailView::FindTumbnailsByNode(const node_ref& node)
+{
+	std::vector<int> found;
+	auto range = cellsByNode.equal_range(node.node);
+	for (auto it = range.first; it != range.second; ++it) {
+		if (it->second->node == node)
+			found.push_back(entries.IndexOf(it->second));
+	}
+	std::sort(found.begin(), found.end());
+	return found;
 }
 
 void
@@ -318,6 +384,14 @@ ptvTumbnailView::AddedItem(int index)
 	Invalidate(CellRect(index));
 	char text[256];
 	snprintf(text, sizeof(text), ptv_text(91, "%i images"), index + 1);
+	SetStatusLabel(text);
+}
+
+void
+ptvTumbnailView::ShowCount()
+{
+	char text[256];
+	snprintf(text, sizeof(text), ptv_text(91, "%i images"), static_cast<int>(entries.CountItems()));
 	SetStatusLabel(text);
 }
 
@@ -352,6 +426,13 @@ ptvTumbnailView::UpdateTumbnail(int index, entry_ref* ref, char* name)
 void
 ptvTumbnailView::ForgetEntry(ptvTumbnailItem* item)
 {
+	auto range = cellsByNode.equal_range(item->node.node);
+	for (auto it = range.first; it != range.second; ++it) {
+		if (it->second == item) {
+			cellsByNode.erase(it);
+			break;
+		}
+	}
 	selection->RemoveItem(item);
 	if (popUpEntry == item) {
 		popUpEntry = NULL;
@@ -378,6 +459,8 @@ ptvTumbnailView::RemovedTumbnail(int index)
 		BRect bounds = Bounds();
 		FrameResized(bounds.Width(), bounds.Height());
 		Invalidate();
+		// The count follows the grid: "N images" never counts a file that is gone.
+		ShowCount();
 	}
 	window->Unlock();
 }
@@ -388,6 +471,7 @@ ptvTumbnailView::FreeEntries()
 	for (int32 i = 0; i < entries.CountItems(); i++)
 		delete EntryAt(i);
 	entries.MakeEmpty();
+	cellsByNode.clear();
 	selection->MakeEmpty();
 	popUpEntry = NULL;
 	popUpIndex = -1;

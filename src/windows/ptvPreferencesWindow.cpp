@@ -89,7 +89,7 @@ BMenuField* AddBehaviourField(BBox* box, float top, int labelId, const char* lab
 ptvPreferencesWindow::ptvPreferencesWindow(BWindow* ownerWindow)
 	: BWindow(BRect(100, 100, 420, 565), ptv_text(2, "Preferences"), B_TITLED_WINDOW_LOOK, B_MODAL_APP_WINDOW_FEEL,
 		  B_NOT_RESIZABLE | B_NOT_ZOOMABLE),
-	  owner(ownerWindow != NULL ? BMessenger(NULL, ownerWindow) : BMessenger()), background(NULL),
+	  owner(ownerWindow != NULL ? BMessenger(ownerWindow, ownerWindow) : BMessenger()), background(NULL),
 	  languagesField(NULL), preferedApplication(NULL), backColor(NULL)
 {
 	background = new BView(Bounds(), NULL, B_FOLLOW_ALL_SIDES, 0);
