@@ -113,6 +113,7 @@ ptvWindow::ptvWindow()
 	showFolderMenu(false),
 	showTumbnailView(true),
 	showFolderView(false),
+	showHiddenFiles(false),
 	onSelect(NULL),
 	onInvoke(NULL),
 	tumbnailWheelBehaviour(1),
@@ -142,6 +143,7 @@ ptvWindow::ptvWindow()
 	showFolderMenu = ptv_setting_bool("ptvWindow::ShowFolderMenu", false);
 	showFolderView = ptv_setting_bool("ptvWindow::ShowFolderView", false);
 	showTumbnailView = ptv_setting_bool("ptvWindow::ShowTumbnailView", true);
+	showHiddenFiles = ptv_setting_bool("ptvWindow::ShowHiddenFiles", false);
 	ReadBehaviours();
 	if (!showFolderView && !showTumbnailView)
 		showTumbnailView = true;
@@ -309,6 +311,11 @@ ptvWindow::BuildMenus()
 		'T');
 	showTumbnailsItem->SetMarked(showTumbnailView);
 	view->AddItem(showTumbnailsItem);
+	view->AddSeparatorItem();
+	showHiddenFilesItem = new BMenuItem(ptv_text(150, "Show Hidden Files"),
+		new BMessage(PTV_CMD_SHOW_HIDDEN_FILES), 'H');
+	showHiddenFilesItem->SetMarked(showHiddenFiles);
+	view->AddItem(showHiddenFilesItem);
 	menuBar->AddItem(view);
 }
 
@@ -574,6 +581,18 @@ ptvWindow::MessageReceived(BMessage* message)
 		case PTV_CMD_PREFERENCES:
 			new ptvPreferencesWindow(this);
 			break;
+		case PTV_CMD_SHOW_HIDDEN_FILES: {
+			showHiddenFiles = !showHiddenFiles;
+			showHiddenFilesItem->SetMarked(showHiddenFiles);
+			ptv_set_setting_bool("ptvWindow::ShowHiddenFiles", showHiddenFiles);
+			treeView->SetShowHidden(showHiddenFiles);
+			// Both views and the viewer's list follow: the folder is read again.
+			BMessage* request = new BMessage(static_cast<uint32>(0));
+			request->AddPointer("ptvWindow", this);
+			request->AddRef("refs", &fileListView->currentFolder);
+			StartLoad(request);
+			break;
+		}
 		case PTV_CMD_SHOW_FOLDERS_FIRST:
 			fileListView->showFoldersFirst = !fileListView->showFoldersFirst;
 			showFoldersFirstItem->SetMarked(fileListView->showFoldersFirst);

@@ -3,9 +3,9 @@
 // views current with the node monitor's notifications, and carries out every command of its menus, of the
 // grid's pop-up menus and of the lists.
 //
-// Commands run on the window's own thread with the window locked. The application thread enters through the
-// three update operations and onInvoke/GoTo (taking the window's lock); the folder-loading thread and the
-// thumbnail worker lock the window for each change of the views. folderImages has a lock of its own
+// Commands run on the window's own thread with the window locked; so do refs and node-monitor notifications,
+// which the application posts here rather than waiting for the lock (the window may be showing a synchronous
+// alert). The folder-loading thread and the thumbnail worker lock the window for each change of the views. folderImages has a lock of its own
 // (FolderImagesLock), always taken last: main window, then shared picture window, then folderImages.
 #ifndef PTV_WINDOW_H
 #define PTV_WINDOW_H
@@ -55,6 +55,7 @@ enum {
 	PTV_CMD_PICK_TUMBNAIL_HOVER = 0x10031,
 	PTV_CMD_SHOW_IMAGELIST = 0x10038,
 	PTV_CMD_CAMERA_CONFIG = 0x10053,
+	PTV_CMD_SHOW_HIDDEN_FILES = 0x10059,
 	PTV_NOTE_VIEW_COLOR = 0x20002,
 	PTV_NOTE_TUMBNAIL_BACKGROUND = 0x20003,
 	PTV_NOTE_TUMBNAIL_HOVER = 0x20004,
@@ -111,6 +112,8 @@ public:
 	bool showFolderMenu;
 	bool showTumbnailView;
 	bool showFolderView;
+	// Names beginning with "." are left out of the tree, the grid and the file list unless this is set.
+	bool showHiddenFiles;
 	ptvEntryHandler onSelect;
 	ptvEntryHandler onInvoke;
 	int32 tumbnailWheelBehaviour;
@@ -168,6 +171,7 @@ private:
 	BMenuItem* columnItems[4];
 	BMenuItem* showFolderViewItem;
 	BMenuItem* showTumbnailsItem;
+	BMenuItem* showHiddenFilesItem;
 };
 
 // Moves the entry into the user's trash; an entry of the same name already there is kept.

@@ -247,8 +247,10 @@ ptvWindow::DirLooper(void* data)
 	bool list = false;
 	bool grid = false;
 	bool imagesOnly = false;
+	bool showHidden = false;
 	if (!window->LockForLoader(run))
 		return 0;
+	showHidden = window->showHiddenFiles;
 	list = window->showFolderView && (flags & kLeaveFileList) == 0;
 	grid = window->showTumbnailView && (flags & kLeaveGrid) == 0;
 	imagesOnly = window->fileListView->showImagesOnly;
@@ -297,7 +299,7 @@ ptvWindow::DirLooper(void* data)
 		for (int32 i = 0; i < count; i++) {
 			dirent* record = reinterpret_cast<dirent*>(cursor);
 			cursor += record->d_reclen;
-			if (strcmp(record->d_name, ".") == 0)
+			if (strcmp(record->d_name, ".") == 0 || (!showHidden && Entry_IsHidden(record->d_name)))
 				continue;
 			ListedEntry listed;
 			listed.name = record->d_name;
@@ -463,6 +465,10 @@ ptvWindow::EntryWasCreated(entry_ref* ref, node_ref* node)
 {
 	if (ref == NULL || ref->name == NULL || !Lock())
 		return;
+	if (!showHiddenFiles && Entry_IsHidden(ref->name)) {
+		Unlock();
+		return;
+	}
 	BDirectory folder(&fileListView->currentFolder);
 	node_ref folderNode;
 	folder.GetNodeRef(&folderNode);

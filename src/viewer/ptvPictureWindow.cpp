@@ -181,7 +181,7 @@ bool ptvPictureWindow::ShowEntry(BEntry* entry)
 		// nothing. Asynchronous: the caller (the main window) holds this window's lock.
 		char name[B_FILE_NAME_LENGTH] = "";
 		entry->GetName(name);
-		BString text(Locale->Text(256, "Pictavo cannot show %s: the image is too large or damaged."));
+		BString text(Locale->Text(151, "Pictavo cannot show %s: the image is too large or damaged."));
 		text.ReplaceFirst("%s", name);
 		BAlert* alert = new BAlert(Locale->Text(21, "Warning"), text.String(), Locale->Text(47, "Darn.."), NULL,
 			NULL, B_WIDTH_AS_USUAL, B_WARNING_ALERT);

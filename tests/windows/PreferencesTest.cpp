@@ -311,3 +311,21 @@ TEST_F(Preferences, PickerResult)
 	recorder->Lock();
 	recorder->Quit();
 }
+
+// Quitting the program with the window open keeps what was typed as the preferred application: the settings
+// file is written before the windows close.
+TEST_F(Preferences, QuittingKeepsTheTypedApplication)
+{
+	Start();
+	ptvPreferencesWindow* preferences = Open();
+	ASSERT_NE(preferences, nullptr);
+	TestApp::ClickView(preferences->PreferedApplication(), BPoint(250, 12));
+	TestApp::Key(preferences, B_END);
+	TestApp::Type(preferences, "-x");
+	EXPECT_TRUE(TestApp::WaitFor(
+		[&] { return SettingString("ptvApplication::prefered_app") == "application/x-sum-becasso-x"; }));
+	Stop();
+	BMessage saved;
+	ASSERT_EQ(SettingsStore_Read(&saved), B_OK);
+	EXPECT_STREQ(saved.GetString("ptvApplication::prefered_app", ""), "application/x-sum-becasso-x");
+}
