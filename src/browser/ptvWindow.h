@@ -3,9 +3,9 @@
 // views current with the node monitor's notifications, and carries out every command of its menus, of the
 // grid's pop-up menus and of the lists.
 //
-// Commands run on the window's own thread with the window locked. The application thread enters through the
-// three update operations and onInvoke/GoTo (taking the window's lock); the folder-loading thread and the
-// thumbnail worker lock the window for each change of the views. folderImages has a lock of its own
+// Commands run on the window's own thread with the window locked; so do refs and node-monitor notifications,
+// which the application posts here rather than waiting for the lock (the window may be showing a synchronous
+// alert). The folder-loading thread and the thumbnail worker lock the window for each change of the views. folderImages has a lock of its own
 // (FolderImagesLock), always taken last: main window, then shared picture window, then folderImages.
 #ifndef PTV_WINDOW_H
 #define PTV_WINDOW_H
