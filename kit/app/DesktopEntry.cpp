@@ -126,6 +126,8 @@ std::optional<DesktopEntry> ReadEntry(const std::string& path, const std::string
 			hidden = value == "true";
 		else if (key == "MimeType")
 			entry.mimeTypes = SplitList(value, ';');
+		else if (key == "Terminal")
+			entry.terminal = value == "true";
 	}
 	if (type != "Application" || hidden || entry.exec.empty())
 		return std::nullopt;
@@ -355,7 +357,9 @@ std::optional<DesktopEntry> AssociatedEntry(const std::string& folder, const std
 		if (wasRemoved)
 			continue;
 		std::optional<DesktopEntry> entry = ReadEntry(path, id);
-		if (!entry)
+		// A program that needs a terminal cannot be offered without one (vim for text/plain would wait on
+		// a terminal nobody sees).
+		if (!entry || entry->terminal)
 			continue;
 		for (const std::string& type : entry->mimeTypes) {
 			if (strcasecmp(type.c_str(), mimeType.c_str()) == 0)

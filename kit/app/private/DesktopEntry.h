@@ -19,6 +19,7 @@ struct DesktopEntry {
 	std::string workingDirectory;
 	// The MIME types the application says it opens (its MimeType key).
 	std::vector<std::string> mimeTypes;
+	bool terminal = false;
 
 	// One command line per program start: the Exec key unquoted, %f %F %u %U filled in with files (paths),
 	// other field codes dropped. A program that takes one file (%f, %u) is started once for each file.
