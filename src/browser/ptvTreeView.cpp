@@ -9,6 +9,7 @@
 #include <Font.h>
 #include <Node.h>
 #include <NodeInfo.h>
+#include <Window.h>
 #include <Path.h>
 #include <Region.h>
 #include <Volume.h>
@@ -131,8 +132,17 @@ ptvTreeView::ptvTreeView()
 
 ptvTreeView::~ptvTreeView()
 {
-	// The expansion threads may be waiting for the window's lock, which our caller holds: they poll it and
-	// end once asked to stop, without touching the tree.
+	StopExpansions();
+	delete expandThreads;
+
+	DeleteAllRows();
+}
+
+void
+ptvTreeView::StopExpansions()
+{
+	// The expansion threads may be waiting for the window's lock, which our caller holds: the stop request
+	// ends that wait, and they end without touching the tree.
 	std::vector<thread_id> threads;
 	for (int32 i = 0; i < expandThreads->CountItems(); i++)
 		threads.push_back(*static_cast<thread_id*>(expandThreads->ItemAt(i)));
@@ -144,9 +154,7 @@ ptvTreeView::~ptvTreeView()
 	}
 	for (int32 i = 0; i < expandThreads->CountItems(); i++)
 		delete static_cast<thread_id*>(expandThreads->ItemAt(i));
-	delete expandThreads;
-
-	DeleteAllRows();
+	expandThreads->MakeEmpty();
 }
 
 void
@@ -192,15 +200,8 @@ ptvTreeView::FrameResized(float width, float height)
 bool
 ptvTreeView::LockForThread()
 {
-	while (LockLooperWithTimeout(20000) != B_OK) {
-		if (is_stop_requested())
-			return false;
-	}
-	if (is_stop_requested()) {
-		UnlockLooper();
-		return false;
-	}
-	return true;
+	BWindow* window = Window();
+	return window != NULL && window->LockUnlessStopped() == B_OK;
 }
 
 void
@@ -208,7 +209,13 @@ ptvTreeView::ReadChildren(ptvTreeItem* row, bool lockEach)
 {
 	if (row->childrenRead.exchange(true))
 		return;
-	BDirectory directory(&row->ref);
+	ReadChildren(row, row->ref, lockEach);
+}
+
+void
+ptvTreeView::ReadChildren(ptvTreeItem* row, const entry_ref& folder, bool lockEach)
+{
+	BDirectory directory(&folder);
 	if (directory.InitCheck() != B_OK)
 		return;
 
@@ -235,8 +242,13 @@ ptvTreeView::ReadChildren(ptvTreeItem* row, bool lockEach)
 					delete child;
 					return;
 				}
-				AddUnder(child, row);
+				// The row is touched only under the lock, and only while the tree still holds it.
+				bool added = FullListHasItem(row) && AddUnder(child, row);
 				UnlockLooper();
+				if (!added) {
+					delete child;
+					return;
+				}
 			} else
 				AddUnder(child, row);
 		}
@@ -248,13 +260,16 @@ ptvTreeView::Expand(CLVListItem* item)
 {
 	ColumnListView::Expand(item);
 	ptvTreeItem* row = dynamic_cast<ptvTreeItem*>(item);
-	if (row == NULL)
+	if (row == NULL || row->childrenRead.exchange(true))
 		return;
+	// The thread gets the folder's reference by value: it reads the row itself only with the window locked.
 	BMessage* message = new BMessage(static_cast<uint32>(0));
 	message->AddPointer("View", this);
 	message->AddPointer("Item", row);
+	message->AddRef("refs", &row->ref);
 	thread_id id = spawn_thread(ExpandThread, "ExpandThread", B_NORMAL_PRIORITY, message);
 	if (id < 0) {
+		row->childrenRead = false;
 		delete message;
 		return;
 	}
@@ -268,13 +283,15 @@ ptvTreeView::ExpandThread(void* data)
 	BMessage* message = static_cast<BMessage*>(data);
 	ptvTreeView* view = NULL;
 	ptvTreeItem* row = NULL;
+	entry_ref folder;
 	message->FindPointer("View", reinterpret_cast<void**>(&view));
 	message->FindPointer("Item", reinterpret_cast<void**>(&row));
+	bool hasFolder = message->FindRef("refs", &folder) == B_OK;
 	delete message;
-	if (view == NULL || row == NULL)
+	if (view == NULL || row == NULL || !hasFolder)
 		return 0;
 
-	view->ReadChildren(row, true);
+	view->ReadChildren(row, folder, true);
 
 	// Remove our id from the list; when the tree is being destroyed its destructor owns the list instead.
 	if (!view->LockForThread())

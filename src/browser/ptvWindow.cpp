@@ -163,7 +163,7 @@ ptvWindow::~ptvWindow()
 	delete pluginManager;
 	pluginManager = NULL;
 	// No thread may outlive what it touches: the loading threads and the worker are stopped and waited for.
-	// They poll for the window's lock (held here) and give up once their run is stale.
+	// They wait for the window's lock (held here) unless asked to stop, and give up once their run is stale.
 	loadRun++;
 	if (dirLooperThread >= 0)
 		kill_thread(dirLooperThread);
@@ -199,6 +199,7 @@ ptvWindow::~ptvWindow()
 
 	// Rows go before the views: a list emptied while its container is destroyed would call into it.
 	fileListView->CleanListContent();
+	treeView->StopExpansions();
 	treeView->DeleteAllRows();
 	// The pane that is not shown is not attached, so the window would not delete it.
 	if (showTumbnailView)

@@ -205,11 +205,10 @@ ptvWindow::StartLoad(BMessage* request)
 bool
 ptvWindow::LockForLoader(int32 run)
 {
-	// Polled, so that a window that is being destroyed (and waits for this thread) is never waited for.
-	while (LockWithTimeout(20000) != B_OK) {
-		if (is_stop_requested() || loadRun.load() != run)
-			return false;
-	}
+	// A superseded or destroyed window's holder stops this thread (kill_thread) before it waits for it,
+	// which ends the wait for the lock.
+	if (LockUnlessStopped() != B_OK)
+		return false;
 	if (loadRun.load() != run) {
 		Unlock();
 		return false;

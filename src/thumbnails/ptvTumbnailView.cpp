@@ -284,16 +284,15 @@ ptvTumbnailView::ShowFolderEaner(BEntry* entry, char* name, entry_ref& ref, node
 		delete item;
 		return;
 	}
-	// A worker's thread must not wait for a window whose holder is waiting for the worker to stop: poll the
-	// lock and give up once the run was stopped.
-	while (window->LockWithTimeout(20000) != B_OK) {
-		if (worker != NULL && !worker->IsCurrent(run)) {
-			delete item;
-			return;
-		}
+	// Stopping the worker's run stops its thread too, which ends this wait: a holder of the window's lock
+	// may stop the worker and wait for its threads.
+	if (window->LockUnlessStopped() != B_OK) {
+		delete item;
+		return;
 	}
 	ptvApplication* app = ptv_app();
-	if ((worker != NULL && !worker->IsCurrent(run)) || (app != NULL && app->quitting)) {
+	// A cell laid out for another size than the grid's now is dropped: the size change reloads the folder.
+	if ((worker != NULL && !worker->IsCurrent(run)) || (app != NULL && app->quitting) || size != tumbnailSize) {
 		window->Unlock();
 		delete item;
 		return;

@@ -126,7 +126,8 @@ private:
 
 	BList entries;
 	BList* selection;
-	int tumbnailSize;
+	// Written on the window's thread; the worker reads it without the lock to lay out a cell it builds.
+	std::atomic<int> tumbnailSize;
 	int columns;
 	int lastColumns;
 	BetterScrollView* scrollView;

@@ -48,10 +48,12 @@ ptvPictureWindow::ptvPictureWindow(ptvWindow* theOwner, bool isStandalone)
 	FrameResized(Bounds().Width(), Bounds().Height());
 
 	if (!standalone) {
-		// The shared viewer's thread runs from now on while the window stays hidden.
-		Show();
-		Hide();
+		// The shared viewer's thread runs from now on while the window stays hidden. Hidden once more before
+		// Show, so that Show starts the thread and the window stays hidden: after Show the lock belongs to the
+		// window's thread and nothing may touch the window without taking it.
 		MoveTo(100, 100);
+		Hide();
+		Show();
 	}
 }
 

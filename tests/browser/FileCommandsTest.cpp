@@ -185,8 +185,9 @@ TEST_F(FileCommands, TrashAsksFirstAndNeverReplacesWhatTheTrashHolds)
 			return true;
 		}));
 		ASSERT_TRUE(TestApp::WaitForIdle());
-		if (answer == 1)
+		if (answer == 1) {
 			EXPECT_TRUE(fs::exists(source)) << "\"No\" keeps the file";
+		}
 	}
 	ASSERT_TRUE(TestApp::WaitFor([&] { return !fs::exists(source); }));
 	EXPECT_TRUE(TestApp::WaitFor([&] { return GridCount() == 2; }));

@@ -167,8 +167,9 @@ TEST_F(DialogEffects, BrightnessScalesAndClampsColourBytes)
 		const uint8* out = static_cast<const uint8*>(run.Out()->Bits());
 		EXPECT_EQ(out[0], c.expected) << "value " << c.value << " source " << int(c.source);
 		EXPECT_EQ(out[2], c.expected);
-		if (c.value == 100)
+		if (c.value == 100) {
 			EXPECT_EQ(out[3], 33);  // the untouched slider copies the fourth bytes too
+		}
 	}
 }
 

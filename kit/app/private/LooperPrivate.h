@@ -32,7 +32,9 @@ struct LooperLock {
 	int32 waiting = 0;
 	bool dead = false;
 
-	status_t Acquire(bigtime_t timeout);
+	// With stoppable, a stop request for the calling thread ends the wait with B_INTERRUPTED (and a thread
+	// already asked to stop never takes the lock).
+	status_t Acquire(bigtime_t timeout, bool stoppable = false);
 	void Release();
 	// Releases every lock the calling thread holds and returns how many that were.
 	int32 ReleaseAll();
