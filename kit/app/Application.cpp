@@ -226,9 +226,11 @@ void BApplication::Quit()
 
 bool BApplication::QuitRequested()
 {
-	// Ask every window in turn; the first one that refuses keeps the application running.
+	// Ask every window in turn, the newest first, the way objects are torn down: a window opened from another
+	// (a viewer, a dialog, a panel) goes before the window it was opened from. The first one that refuses
+	// keeps the application running.
 	std::vector<int32> tokens;
-	for (int32 i = 0; i < window_registry::Count(); i++) {
+	for (int32 i = window_registry::Count() - 1; i >= 0; i--) {
 		if (BLooper* looper = window_registry::LooperAt(i))
 			tokens.push_back(looper->_Token());
 	}

@@ -273,8 +273,13 @@ bool
 ptvWindow::QuitRequested()
 {
 	StoreSplitPosition();
+	// The main window goes last: the application quits the viewers and dialogs first (they reach this
+	// window, and effects run in add-ons it unloads), then asks again.
+	ptvApplication* app = ptv_app();
+	if (app != NULL && app->quitting)
+		return true;
 	be_app->PostMessage(B_QUIT_REQUESTED);
-	return true;
+	return app == NULL;
 }
 
 void

@@ -384,31 +384,32 @@ int32 ptvPictureWindow::PluginThread(void* data)
 	// The plug-in works on a copy of the shown image, made under the window's lock: the window stays free to
 	// step to another image or close while a dialog is open, and the input stays valid until the plug-in
 	// returns. A result for an image that is no longer shown is dropped.
+	// The loader is the main window's, which outlives every viewer (the application quits them first); it
+	// keeps the add-on loaded until EndUse, even once this viewer is gone.
+	ptvPluginInterfaceManager* loader = NULL;
 	ptvPlugin* plugin = NULL;
 	BBitmap* input = NULL;
 	uint32 generation = 0;
 	if (window != NULL && alive.LockTarget()) {
-		if (index >= 0 && index < static_cast<int32>(window->effectsMap.size()) && window->owner != NULL) {
-			BList* plugins = window->owner->pluginManager->PluginList();
-			ptvPluginInterface* record
-				= static_cast<ptvPluginInterface*>(plugins->ItemAt(window->effectsMap[index]));
-			if (record != NULL)
-				plugin = record->plugin;
+		if (index >= 0 && index < static_cast<int32>(window->effectsMap.size()) && window->owner != NULL
+			&& window->pictureView->bitmap != NULL) {
+			loader = window->owner->pluginManager;
+			plugin = loader != NULL ? loader->BeginUse(window->effectsMap[index]) : NULL;
 		}
-		if (plugin != NULL && window->pictureView->bitmap != NULL) {
+		if (plugin != NULL) {
 			input = new BBitmap(*window->pictureView->bitmap);
 			generation = window->pictureView->generation;
 		}
 		window->Unlock();
 	}
-	if (plugin == NULL || input == NULL) {
-		delete input;
+	if (plugin == NULL) {
 		delete message;
 		return 0;
 	}
 
 	BBitmap* out = NULL;
 	status_t result = plugin->ProcessImage(input, &out);
+	loader->EndUse();
 	delete input;
 
 	if (result == B_OK && out != NULL && alive.LockTarget()) {
