@@ -1,6 +1,7 @@
 // Thumbnails of real photos: our cold path (decode and reduce a file without attributes) and warm path
 // (the thumbnail read back from the file's attributes, natively and through the overflow store), side by side
-// with vipsthumbnail, ImageMagick's convert -thumbnail and djpeg's full decode of the same files.
+// with vipsthumbnail, ImageMagick's convert -thumbnail and djpeg's full decode of the same files; WebP copies of
+// the JPEGs (made with vips) go the same way.
 //
 //   bench_thumbnails [PHOTO_FOLDER] [COUNT]
 // Without a folder, the JPEG and PNG wallpapers of Debian's plasma-workspace-wallpapers are used. Files are
@@ -250,8 +251,18 @@ int main(int argc, char** argv)
 		delete cache.GetTumbnail(found[0].c_str(), &w, &h, 100);
 		cache.Enable(true);
 	}
+	// WebP copies of the same photos, made by vips, for the WebP decoder's reduced decode.
+	Group webps{"WebP", {}};
+	if (Have("vips")) {
+		for (const std::string& f : jpegs.files) {
+			std::string webp = fs::path(f).replace_extension(".webp").string();
+			if (Run({"vips", "copy", f, webp + "[Q=90]"}))
+				webps.files.push_back(webp);
+		}
+	}
 	Bench(jpegs, scratch);
 	Bench(pngs, scratch);
+	Bench(webps, scratch);
 	fs::remove_all(home, error);
 	return 0;
 }

@@ -3,6 +3,7 @@
 
 #include <app/private/LaunchRefs.h>
 #include <app/private/LooperPrivate.h>
+#include <app/private/SingleLaunch.h>
 #include <kernel/private/ThreadPrivate.h>
 
 #include <DisplayHost.h>
@@ -20,6 +21,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 BApplication* be_app = nullptr;
 BMessenger be_app_messenger;
@@ -29,6 +31,9 @@ namespace {
 
 std::mutex sAppMutex;
 DisplayHost* sDisplayHost = nullptr;
+
+void PostLaunchMessages(BLooper* app, const std::vector<std::string>& arguments, const std::string& cwd);
+std::string WorkingFolder();
 
 std::string LooperNameFor(const char* signature)
 {
@@ -66,6 +71,9 @@ struct BApplication::AppData {
 	bigtime_t pulseRate = 0;
 	bool pulseStop = false;
 	std::thread pulseThread;
+
+	// Listens for later starts of the same signature, which hand their command line over.
+	std::unique_ptr<SingleLaunchListener> launchListener;
 };
 
 BApplication::BApplication(const char* signature) : BApplication(signature, nullptr) {}
@@ -87,6 +95,18 @@ BApplication::BApplication(const char* signature, status_t* error)
 			*error = fAppData->initStatus;
 		return;
 	}
+	// The program is launched once per user (B_SINGLE_LAUNCH): a later start hands its command line to the
+	// running one and leaves before it builds anything.
+	if (fAppData->initStatus == B_OK) {
+		bool handedOver = false;
+		fAppData->launchListener = claim_single_launch(signature, process_arguments(), WorkingFolder(),
+			[this](const std::vector<std::string>& arguments, const std::string& cwd) {
+				PostLaunchMessages(this, arguments, cwd);
+			},
+			&handedOver);
+		if (handedOver)
+			exit(0);
+	}
 	be_app = this;
 	be_app_messenger = BMessenger(this);
 
@@ -106,6 +126,8 @@ BApplication::BApplication(const char* signature, status_t* error)
 
 BApplication::~BApplication()
 {
+	// No start is handed to an application that is going away.
+	fAppData->launchListener.reset();
 	{
 		std::lock_guard<std::mutex> guard(fAppData->pulseMutex);
 		fAppData->pulseStop = true;
@@ -142,17 +164,20 @@ const char* BApplication::Signature() const
 namespace {
 
 // The launch messages: refs for every argument that names an existing entry (as a file manager hands
-// them over), and the raw arguments when some are not paths.
-void PostLaunchMessages(BApplication* app)
+// them over), and the raw arguments when some are not paths. Relative paths are taken from cwd, the
+// working folder of the start that gave them (another process's, for a start handed over).
+void PostLaunchMessages(BLooper* app, const std::vector<std::string>& arguments, const std::string& cwd)
 {
-	std::vector<std::string> arguments = process_arguments();
 	if (arguments.size() <= 1)
 		return;
 	BMessage refs(B_REFS_RECEIVED);
 	bool otherArguments = false;
 	for (size_t i = 1; i < arguments.size(); i++) {
+		std::string path = arguments[i];
+		if (!path.empty() && path[0] != '/' && !cwd.empty())
+			path = cwd + "/" + path;
 		entry_ref ref;
-		if (ref_for_launch_path(arguments[i].c_str(), &ref) == B_OK)
+		if (ref_for_launch_path(path.c_str(), &ref) == B_OK)
 			refs.AddRef("refs", &ref);
 		else
 			otherArguments = true;
@@ -164,11 +189,16 @@ void PostLaunchMessages(BApplication* app)
 		argv.AddInt32("argc", static_cast<int32>(arguments.size()));
 		for (const std::string& argument : arguments)
 			argv.AddString("argv", argument.c_str());
-		char cwd[PATH_MAX];
-		if (getcwd(cwd, sizeof(cwd)) != nullptr)
-			argv.AddString("cwd", cwd);
+		if (!cwd.empty())
+			argv.AddString("cwd", cwd.c_str());
 		app->PostMessage(&argv);
 	}
+}
+
+std::string WorkingFolder()
+{
+	char cwd[PATH_MAX];
+	return getcwd(cwd, sizeof(cwd)) != nullptr ? std::string(cwd) : std::string();
 }
 
 }
@@ -180,7 +210,7 @@ thread_id BApplication::Run()
 	// Quit() before Run(): nothing to run.
 	if (BLooper::Private::IsQuitting(this))
 		return B_OK;
-	PostLaunchMessages(this);
+	PostLaunchMessages(this, process_arguments(), WorkingFolder());
 	PostMessage(B_READY_TO_RUN);
 	thread_id thread = BLooper::Run();
 	if (thread < 0)

@@ -1,5 +1,7 @@
 #include <Box.h>
 
+#include <Font.h>
+
 #include "controls/ControlLook.h"
 
 #include <math.h>
@@ -12,6 +14,8 @@ BBox::BBox(BRect frame, const char* name, uint32 resizingMode, uint32 flags, bor
 	: BView(frame, name, resizingMode, flags | B_WILL_DRAW | B_FRAME_EVENTS), fLabel(NULL), fLabelView(NULL),
 	  fBorder(border)
 {
+	// Box labels are titles: the platform draws them in the bold font.
+	SetFont(be_bold_font);
 }
 
 BBox::~BBox()

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <math.h>
 #include <stdio.h>
@@ -26,18 +27,32 @@ void CopyName(char* target, const char* source, size_t capacity)
 	target[capacity - 1] = '\0';
 }
 
-BFont MakeFont(const char* family, const char* style, uint16 face)
+const char* const kSansFamily = "Liberation Sans";
+const char* const kMonoFamily = "Liberation Mono";
+const float kPlainSize = 10.0f;
+
+BFont MakeFont(const char* family, uint16 face, float size)
 {
 	BFont font;
-	font.SetFamilyAndStyle(family, style);
-	font.SetFace(face);
-	font.SetSize(12.0f);
+	font.SetFamilyAndFace(family, face);
+	font.SetSize(size);
 	return font;
 }
 
-const BFont sPlainFont = MakeFont("DejaVu Sans", "Book", B_REGULAR_FACE);
-const BFont sBoldFont = MakeFont("DejaVu Sans", "Bold", B_BOLD_FACE);
-const BFont sFixedFont = MakeFont("DejaVu Sans Mono", "Book", B_REGULAR_FACE);
+const BFont sPlainFont = MakeFont(kSansFamily, B_REGULAR_FACE, kPlainSize);
+const BFont sBoldFont = MakeFont(kSansFamily, B_BOLD_FACE, 12.0f);
+const BFont sFixedFont = MakeFont(kMonoFamily, B_REGULAR_FACE, 12.0f);
+
+// Faces of the same metrics, for a system that lacks the first choice: the frames stay as designed.
+QStringList FamiliesFor(const char* family)
+{
+	QStringList families(QString::fromUtf8(family));
+	if (strcmp(family, kSansFamily) == 0)
+		families << QStringLiteral("Nimbus Sans") << QStringLiteral("TeX Gyre Heros");
+	else if (strcmp(family, kMonoFamily) == 0)
+		families << QStringLiteral("Nimbus Mono PS") << QStringLiteral("TeX Gyre Cursor");
+	return families;
+}
 
 bool StyleSays(const char* style, const char* word)
 {
@@ -51,11 +66,11 @@ const BFont* be_bold_font = &sBoldFont;
 const BFont* be_fixed_font = &sFixedFont;
 
 BFont::BFont()
-	: fSize(12.0f), fShear(90.0f), fRotation(0.0f), fFalseBoldWidth(0.0f), fSpacing(B_BITMAP_SPACING),
+	: fSize(kPlainSize), fShear(90.0f), fRotation(0.0f), fFalseBoldWidth(0.0f), fSpacing(B_BITMAP_SPACING),
 	  fEncoding(B_UNICODE_UTF8), fFace(B_REGULAR_FACE), fFlags(0)
 {
-	CopyName(fFamily, "DejaVu Sans", sizeof(fFamily));
-	CopyName(fStyle, "Book", sizeof(fStyle));
+	CopyName(fFamily, kSansFamily, sizeof(fFamily));
+	CopyName(fStyle, "Regular", sizeof(fStyle));
 }
 
 BFont::BFont(const BFont& font)
@@ -151,7 +166,7 @@ void BFont::SetFace(uint16 face)
 	fFace = face != 0 ? face : static_cast<uint16>(B_REGULAR_FACE);
 	bool bold = fFace & B_BOLD_FACE;
 	bool italic = fFace & B_ITALIC_FACE;
-	const char* style = bold ? (italic ? "Bold Oblique" : "Bold") : (italic ? "Oblique" : "Book");
+	const char* style = bold ? (italic ? "Bold Italic" : "Bold") : (italic ? "Italic" : "Regular");
 	CopyName(fStyle, style, sizeof(fStyle));
 }
 
@@ -269,7 +284,8 @@ QFont ToQFont(const BFont& font)
 	font_family family;
 	font_style style;
 	font.GetFamilyAndStyle(&family, &style);
-	QFont qfont(QString::fromUtf8(family));
+	QFont qfont;
+	qfont.setFamilies(FamiliesFor(family));
 	qfont.setPixelSize(qMax(1, static_cast<int>(lroundf(font.Size()))));
 	uint16 face = font.Face();
 	qfont.setBold(face & (B_BOLD_FACE | B_HEAVY_FACE));

@@ -2,9 +2,11 @@
 //
 // A BFont is a small value; any thread may use its own copies. Metrics need the application object (the
 // display server loads the fonts) but not the display thread. Sizes are in pixels of a 72-dpi screen, as on
-// the platform: a 12-point font is 12 pixels tall from the top of its ascent to the bottom of its descent.
-// The kit ships on DejaVu (fonts-dejavu-core): be_plain_font and be_bold_font are DejaVu Sans, be_fixed_font
-// DejaVu Sans Mono.
+// the platform: a point is a pixel at the desktop's scale 1 (a 10-point font has a 10-pixel em).
+// The standard fonts have the platform's faces' metrics and sizes, for which every window was laid out:
+// be_plain_font is a 10-point Helvetica-metric sans (Liberation Sans, else Nimbus Sans or TeX Gyre Heros),
+// be_bold_font the same sans in bold at 12 points, be_fixed_font a 12-point Courier-metric mono (Liberation
+// Mono, else Nimbus Mono PS). A BFont made without arguments is a copy of be_plain_font.
 #ifndef _FONT_H
 #define _FONT_H
 

@@ -647,9 +647,12 @@ void BView::DrawString(const char* string, int32 length, BPoint location, escape
 	painter->setPen(qt_convert::ToQColor(color));
 	painter->setRenderHint(QPainter::TextAntialiasing, (fState->font.Flags() & B_DISABLE_ANTIALIASING) == 0);
 	painter->setRenderHint(QPainter::Antialiasing, true);
-	// The baseline is the row of pixels the letters stand on: their lowest row is location.y.
+	// The letters stand on the baseline: their lowest row is the one above location.y, and descenders begin
+	// at location.y. Laid out as the platform's code does (a line's baseline at its top + ceil(ascent), its
+	// height ceil(ascent + descent + leading)), a line's ascent and descent then fill it, and nothing of a
+	// descender or an underscore falls below it.
 	QPoint origin = drawing.Pixel(location);
-	painter->drawText(QPointF(origin.x(), origin.y() + 1), text);
+	painter->drawText(QPointF(origin.x(), origin.y()), text);
 	painter->setRenderHint(QPainter::Antialiasing, false);
 	font_height height;
 	fState->font.GetHeight(&height);

@@ -7,6 +7,8 @@
 
 #include "private/StoragePrivate.h"
 
+#include <algorithm>
+
 #include <errno.h>
 #include <fcntl.h>
 #include <stddef.h>
@@ -46,7 +48,7 @@ BEntryList::BEntryList() {}
 BEntryList::~BEntryList() {}
 
 BDirectory::BDirectory()
-	: fDevice(0), fNode(0), fStatEveryEntry(false), fRawPosition(0), fRawLength(0), fReadStatus(B_OK)
+	: fDevice(0), fNode(0), fStatEveryEntry(false), fRawPosition(0), fListed(false), fReadStatus(B_OK)
 {
 }
 
@@ -181,8 +183,11 @@ void BDirectory::Unset()
 void BDirectory::_ResetReading()
 {
 	fRawBuffer.clear();
+	fRawBuffer.shrink_to_fit();
+	fOrder.clear();
+	fOrder.shrink_to_fit();
 	fRawPosition = 0;
-	fRawLength = 0;
+	fListed = false;
 	fReadStatus = B_OK;
 }
 
@@ -260,29 +265,54 @@ status_t BDirectory::GetStatFor(const char* path, struct stat* st) const
 	return fstatat(fFd, path, st, AT_SYMLINK_NOFOLLOW) == 0 ? B_OK : status_for_errno(errno);
 }
 
-const void* BDirectory::_PeekRaw()
+// The platform's file system keeps a folder's entries sorted by name and lists them so; Linux lists them in
+// hash order. Names alone are cheap to read (no stat), so the whole listing is read and sorted at the first
+// read, and everything costly per entry (stat for mount points, the records' bookkeeping) still happens one
+// entry at a time as the caller asks, so a large folder fills its views progressively.
+void BDirectory::_ListAll()
 {
-	if (fCStatus != B_OK || fReadStatus != B_OK)
-		return nullptr;
-	if (fRawPosition >= fRawLength) {
-		fRawBuffer.resize(kRawBufferSize);
-		long read = syscall(SYS_getdents64, fFd, fRawBuffer.data(), fRawBuffer.size());
+	fListed = true;
+	size_t length = 0;
+	for (;;) {
+		if (fRawBuffer.size() - length < kRawBufferSize)
+			fRawBuffer.resize(length + kRawBufferSize);
+		long read = syscall(SYS_getdents64, fFd, fRawBuffer.data() + length, fRawBuffer.size() - length);
 		if (read < 0) {
 			fReadStatus = status_for_errno(errno);
-			return nullptr;
+			break;
 		}
-		fRawPosition = 0;
-		fRawLength = static_cast<size_t>(read);
 		if (read == 0)
-			return nullptr;
+			break;
+		length += static_cast<size_t>(read);
 	}
-	return fRawBuffer.data() + fRawPosition;
+	fRawBuffer.resize(length);
+	for (size_t position = 0; position < length;) {
+		fOrder.push_back(static_cast<uint32_t>(position));
+		position += reinterpret_cast<const RawDirent*>(fRawBuffer.data() + position)->d_reclen;
+	}
+	const char* base = fRawBuffer.data();
+	std::sort(fOrder.begin(), fOrder.end(), [base](uint32_t a, uint32_t b) {
+		// strcmp compares the bytes as unsigned char: byte order, whatever the locale.
+		return strcmp(reinterpret_cast<const RawDirent*>(base + a)->d_name,
+			reinterpret_cast<const RawDirent*>(base + b)->d_name) < 0;
+	});
+	// A listing cut short by an error is still handed out; the error comes after its last entry.
+}
+
+const void* BDirectory::_PeekRaw()
+{
+	if (fCStatus != B_OK)
+		return nullptr;
+	if (!fListed)
+		_ListAll();
+	if (fRawPosition >= fOrder.size())
+		return nullptr;
+	return fRawBuffer.data() + fOrder[fRawPosition];
 }
 
 void BDirectory::_SkipRaw()
 {
-	const RawDirent* raw = reinterpret_cast<const RawDirent*>(fRawBuffer.data() + fRawPosition);
-	fRawPosition += raw->d_reclen;
+	fRawPosition++;
 }
 
 status_t BDirectory::GetNextEntry(BEntry* entry, bool traverse)

@@ -55,18 +55,21 @@ public:
 private:
 	status_t _SetToPath(const char* path);
 	void _ResetReading();
-	// The next raw record from the kernel, or null at the end (or on an error, kept in fReadStatus).
+	// The next raw record in name order, or null at the end (or on an error, kept in fReadStatus).
 	const void* _PeekRaw();
 	void _SkipRaw();
+	void _ListAll();
 	std::string _ChildPath(const char* name) const;
 
 	std::string fPath;
 	dev_t fDevice;
 	ino_t fNode;
 	bool fStatEveryEntry;
+	// The whole listing as the kernel gave it, and its records' offsets sorted by name bytes.
 	std::vector<char> fRawBuffer;
+	std::vector<uint32_t> fOrder;
 	size_t fRawPosition;
-	size_t fRawLength;
+	bool fListed;
 	status_t fReadStatus;
 };
 

@@ -25,7 +25,7 @@ constexpr size_t kSniffSize = 32;
 constexpr int kDefaultQuality = 90;
 const char* const kBitsMIME = "image/x-be-bitmap";
 
-enum class Codec { kJpeg, kQt, kTga, kGif, kBits };
+enum class Codec { kJpeg, kWebp, kQt, kTga, kGif, kBits };
 
 // One format a translator writes, and how.
 struct Writer {
@@ -406,6 +406,8 @@ private:
 		status_t status;
 		if (fDefinition.decoder == Codec::kJpeg)
 			status = jpeg_decode(source, options, sink, &result);
+		else if (fDefinition.decoder == Codec::kWebp)
+			status = webp_decode(source, options, sink, &result);
 		else if (fDefinition.decoder == Codec::kTga)
 			status = tga_decode(source, sink, &result);
 		else
@@ -478,6 +480,8 @@ private:
 		switch (writer->codec) {
 			case Codec::kJpeg:
 				return jpeg_encode(bits.View(), quality, destination);
+			case Codec::kWebp:
+				return webp_encode(bits.View(), quality, destination);
 			case Codec::kTga:
 				return tga_encode(bits.View(), destination);
 			case Codec::kGif:
@@ -509,8 +513,9 @@ std::vector<BTranslator*> make_builtin_translators()
 			sniff_bmp, 0.8f, {{B_BMP_FORMAT, "image/bmp", "BMP image", Codec::kQt, "bmp"}}},
 		{"TIFF Images", "TIFF images (the first page)", B_TIFF_FORMAT, "image/tiff", "TIFF image", Codec::kQt,
 			"tiff", sniff_tiff, 0.8f, {{B_TIFF_FORMAT, "image/tiff", "TIFF image", Codec::kQt, "tiff"}}},
-		{"WebP Images", "WebP images", B_WEBP_FORMAT, "image/webp", "WebP image", Codec::kQt, "webp",
-			sniff_webp, 0.8f, {{B_WEBP_FORMAT, "image/webp", "WebP image", Codec::kQt, "webp"}}},
+		{"WebP Images", "WebP images, read and written with libwebp", B_WEBP_FORMAT, "image/webp", "WebP image",
+			Codec::kWebp, "webp", sniff_webp, 0.8f,
+			{{B_WEBP_FORMAT, "image/webp", "WebP image", Codec::kWebp, "webp"}}},
 		{"PPM Images", "Portable pixmaps, greymaps and bitmaps (PPM, PGM, PBM)", B_PPM_FORMAT,
 			"image/x-portable-anymap", "PPM image", Codec::kQt, "ppm", sniff_pnm, 0.8f,
 			{{B_PPM_FORMAT, "image/x-portable-pixmap", "PPM image", Codec::kQt, "ppm"},

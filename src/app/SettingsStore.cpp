@@ -2,20 +2,16 @@
 
 #include "ColorPacking.h"
 
+#include <AtomicFile.h>
 #include <Colors.h>
 #include <DataIO.h>
-#include <Directory.h>
-#include <Entry.h>
 #include <File.h>
 #include <FindDirectory.h>
 #include <Message.h>
 #include <Path.h>
 #include <TypeConstants.h>
 
-#include <stdio.h>
 #include <string.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -129,17 +125,6 @@ void Store(BMessage* settings, const Row& row, const Value& value)
 			SettingsStore_SetPoint(settings, row.key, BPoint(value.x, value.y));
 			break;
 	}
-}
-
-// A name of our own in the folder of the settings file, unlikely to meet another writer's.
-std::string TemporaryPath(const std::string& target, int attempt)
-{
-	size_t slash = target.rfind('/');
-	std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash);
-	std::string leaf = slash == std::string::npos ? target : target.substr(slash + 1);
-	char suffix[64];
-	snprintf(suffix, sizeof(suffix), ".tmp-%ld-%ld-%d", (long)getpid(), (long)time(NULL), attempt);
-	return folder + "/." + leaf + suffix;
 }
 
 } // namespace
@@ -259,57 +244,11 @@ status_t SettingsStore_Write(const BMessage* settings)
 
 status_t SettingsStore_WriteTo(const char* path, const BMessage* settings)
 {
-	// A settings file that is a link (a managed dotfile, say) stays a link: the file it names is replaced.
-	std::string target = path;
-	BEntry resolved(path, true);
-	BPath resolvedPath;
-	if (resolved.InitCheck() == B_OK && resolved.GetPath(&resolvedPath) == B_OK && resolvedPath.Path() != NULL)
-		target = resolvedPath.Path();
-
 	BMallocIO flat;
 	status_t status = settings->Flatten(&flat);
 	if (status != B_OK)
 		return status;
-
-	std::string temporary;
-	BFile file;
-	for (int attempt = 0; attempt < 100; attempt++) {
-		temporary = TemporaryPath(target, attempt);
-		status = file.SetTo(temporary.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_FAIL_IF_EXISTS);
-		if (status != B_FILE_EXISTS)
-			break;
-	}
-	if (status != B_OK)
-		return status;
-
-	// The new file keeps the permissions the user gave the old one.
-	BEntry previous(target.c_str());
-	mode_t permissions;
-	if (previous.Exists() && previous.GetPermissions(&permissions) == B_OK)
-		file.SetPermissions(permissions);
-
-	status = file.WriteExactly(flat.Buffer(), flat.BufferLength());
-	if (status == B_OK)
-		status = file.Sync();
-	file.Unset();
-	BEntry entry(temporary.c_str());
-	if (status == B_OK) {
-		status = entry.InitCheck();
-		if (status == B_OK)
-			status = entry.Rename(target.c_str(), true);
-	}
-	if (status != B_OK) {
-		entry.Remove();
-		return status;
-	}
-
-	// Make the rename itself durable, so that a crash right after a save does not bring back the old file.
-	BPath folderPath(target.c_str());
-	BPath parent;
-	if (folderPath.GetParent(&parent) == B_OK) {
-		BDirectory folder(parent.Path());
-		if (folder.InitCheck() == B_OK)
-			folder.Sync();
-	}
-	return B_OK;
+	// A settings file that is a link (a managed dotfile, say) stays a link and the regular file it names is
+	// replaced; a link to anything else (a device, a folder) is refused, and what it names is left alone.
+	return write_file_atomically(path, flat.Buffer(), flat.BufferLength());
 }

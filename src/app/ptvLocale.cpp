@@ -13,9 +13,56 @@
 #include <string.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 ptvLocale* Locale = NULL;
+
+namespace {
+
+// The printf conversions of a text, each as written ("%s", "%4.2f", "%%" not counted). A directive that
+// printf would not take ("%1$s", a lone "%" at the end) is kept with what follows it, so that it can only
+// ever equal the very same text.
+std::vector<std::string> Conversions(const char* text)
+{
+	std::vector<std::string> found;
+	if (text == NULL)
+		return found;
+	for (const char* p = text; *p != '\0'; p++) {
+		if (*p != '%')
+			continue;
+		const char* start = p++;
+		if (*p == '%')
+			continue;
+		while (*p != '\0' && strchr("-+ #0'", *p) != NULL)
+			p++;
+		if (*p == '*')
+			p++;
+		else
+			while (*p >= '0' && *p <= '9')
+				p++;
+		if (*p == '.') {
+			p++;
+			if (*p == '*')
+				p++;
+			else
+				while (*p >= '0' && *p <= '9')
+					p++;
+		}
+		while (*p != '\0' && strchr("hlLqjzZt", *p) != NULL)
+			p++;
+		if (*p == '\0') {
+			found.push_back(std::string(start) + "\x01");
+			break;
+		}
+		found.push_back(std::string(start, p + 1 - start));
+		if (strchr("diouxXeEfFgGaAcsp", *p) == NULL)
+			found.back() += '\x01';
+	}
+	return found;
+}
+
+}	// namespace
 
 ptvLocale::ptvLocale()
 	:
@@ -112,7 +159,14 @@ const char* ptvLocale::Text(int id, const char* def) const
 	if (id < 0 || id >= fTexts.CountItems())
 		return def;
 	const char* text = (const char*)fTexts.ItemAtFast(id);
-	return text != NULL ? text : def;
+	if (text == NULL)
+		return def;
+	// Callers use some texts as printf formats, and a language file is outside input: a translation is
+	// taken only when its conversions are the built-in text's, the same ones in the same order.
+	if ((strchr(text, '%') != NULL || (def != NULL && strchr(def, '%') != NULL))
+		&& Conversions(text) != Conversions(def))
+		return def;
+	return text;
 }
 
 void ptvLocale::DeleteAllLanguageStrings()

@@ -29,7 +29,9 @@ public:
 	// matches or its file cannot be opened. NULL frees all texts, leaving the built-in ones in force.
 	void SetLanguage(const char* name);
 
-	// The text with that id in the chosen language, else def. The text stays owned by the table.
+	// The text with that id in the chosen language, else def. A translation whose printf conversions differ
+	// from def's (other ones, or in another order) is not used: def is returned. The text stays owned by
+	// the table.
 	const char* Text(int id, const char* def) const;
 
 	void DeleteAllLanguageStrings();

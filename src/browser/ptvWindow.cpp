@@ -6,6 +6,7 @@
 #include "ptvBitmapWorker.h"
 #include "ptvBrowserSettings.h"
 #include "ptvFileListView.h"
+#include "ptvImageListWindow.h"
 #include "ptvPluginInterface.h"
 #include "ptvTreeView.h"
 #include "ptvTumbnailView.h"
@@ -28,11 +29,14 @@
 #include <NodeMonitor.h>
 #include <Path.h>
 #include <Roster.h>
+#include <Screen.h>
 #include <ScrollBar.h>
 #include <SplitPane.h>
 
 #include <stdio.h>
 #include <string.h>
+
+#include <cmath>
 
 namespace {
 
@@ -50,6 +54,34 @@ ScrollVertically(BView* view, float delta)
 		bar->SetValue(bar->Value() + delta);
 	else
 		view->ScrollBy(0, delta);
+}
+
+// The stored frame, where it is sound: finite, within the window's size limits, and meeting a screen by enough
+// to grab the window. Each value that is not falls back to its default (a NaN or a huge size would overflow
+// the geometry, and a window off every screen cannot be reached).
+BRect
+StoredFrame()
+{
+	const float kMinVisible = 40;
+	float x = ptv_setting_float("ptvWindow::WindowFrame::x", 100);
+	float y = ptv_setting_float("ptvWindow::WindowFrame::y", 100);
+	float w = ptv_setting_float("ptvWindow::WindowFrame::w", 600);
+	float h = ptv_setting_float("ptvWindow::WindowFrame::h", 400);
+	if (!std::isfinite(w) || w < 400 || w > 4000)
+		w = 600;
+	if (!std::isfinite(h) || h < 200 || h > 4000)
+		h = 400;
+	BRect screen = BScreen(B_MAIN_SCREEN_ID).Frame();
+	bool placed = std::isfinite(x) && std::isfinite(y);
+	if (placed && screen.IsValid()) {
+		BRect shown = BRect(x, y, x + w, y + h) & screen;
+		placed = shown.IsValid() && shown.Width() >= kMinVisible && shown.Height() >= kMinVisible;
+	}
+	if (!placed) {
+		x = 100;
+		y = 100;
+	}
+	return BRect(x, y, x + w, y + h);
 }
 
 bool
@@ -108,8 +140,9 @@ ptvWindow::ptvWindow()
 	if (showFolderView && showTumbnailView)
 		showFolderView = false;
 
-	MoveTo(ptv_setting_float("ptvWindow::WindowFrame::x", 100), ptv_setting_float("ptvWindow::WindowFrame::y", 100));
-	ResizeTo(ptv_setting_float("ptvWindow::WindowFrame::w", 600), ptv_setting_float("ptvWindow::WindowFrame::h", 400));
+	BRect stored = StoredFrame();
+	MoveTo(stored.LeftTop());
+	ResizeTo(stored.Width(), stored.Height());
 	SetType(B_TITLED_WINDOW);
 
 	fileListView = new ptvFileListView();
@@ -132,6 +165,9 @@ ptvWindow::ptvWindow()
 	BPoint barPosition(250, 250);
 	if (ptvApplication* app = ptv_app())
 		app->GetSettingPoint("split:pos", &barPosition);
+	if (!std::isfinite(barPosition.x) || !std::isfinite(barPosition.y) || barPosition.x < 0 || barPosition.y < 0
+		|| barPosition.x > 4000 || barPosition.y > 4000)
+		barPosition = BPoint(250, 250);
 	splitPane->SetBarPosition(barPosition);
 	splitPane->SetMinSizeOne(BPoint(200, 200));
 	splitPane->SetMinSizeTwo(BPoint(200, 200));
@@ -139,8 +175,9 @@ ptvWindow::ptvWindow()
 
 	bitmapWorker = new ptvBitmapWorker();
 
-	BEntry start(ptv_setting_string("ptvWindow::DefaultPlace", ""), false);
-	if (start.InitCheck() != B_OK || !start.Exists()) {
+	// A start place that is not a folder (a file, a link to one, a device) would show an empty window.
+	BEntry start(ptv_setting_string("ptvWindow::DefaultPlace", ""), true);
+	if (start.InitCheck() != B_OK || !start.Exists() || !start.IsDirectory()) {
 		BPath home;
 		find_directory(B_USER_DIRECTORY, &home);
 		start.SetTo(home.Path(), false);
@@ -151,8 +188,11 @@ ptvWindow::ptvWindow()
 		treeView->GoTo(startRef);
 
 	pictureWindow = new ptvPictureWindow(this, false);
-	// FIXME: the image list window, hidden: imageListWindow = new ptvImageListWindow(this);
-	// imageListWindow->MoveTo(100, 100);
+	imageListWindow = new ptvImageListWindow(this);
+	if (imageListWindow->Lock()) {
+		imageListWindow->MoveTo(100, 100);
+		imageListWindow->Unlock();
+	}
 
 	SetType(B_DOCUMENT_WINDOW);
 	Show();
@@ -160,6 +200,11 @@ ptvWindow::ptvWindow()
 
 ptvWindow::~ptvWindow()
 {
+	// The image list window hands the loader's plug-ins and this window's handlers around: it goes first.
+	BMessenger imageList(imageListWindow);
+	if (imageListWindow != NULL && imageList.LockTarget())
+		imageListWindow->Quit();
+	imageListWindow = NULL;
 	delete pluginManager;
 	pluginManager = NULL;
 	// No thread may outlive what it touches: the loading threads and the worker are stopped and waited for.
@@ -386,6 +431,26 @@ ptvWindow::SwitchPane()
 }
 
 void
+ptvWindow::AddToImageList(bool all)
+{
+	if (imageListWindow == NULL)
+		return;
+	if (all) {
+		for (int32 i = 0; i < tumbnailView->CountEntries(); i++)
+			imageListWindow->AddRef(&tumbnailView->EntryAt(i)->ref);
+		return;
+	}
+	BList* selection = tumbnailView->Selection();
+	if (selection == NULL || selection->CountItems() < 2) {
+		if (ptvTumbnailItem* item = tumbnailView->PopUpEntry())
+			imageListWindow->AddRef(&item->ref);
+		return;
+	}
+	for (int32 i = 0; i < selection->CountItems(); i++)
+		imageListWindow->AddRef(&static_cast<ptvTumbnailItem*>(selection->ItemAt(i))->ref);
+}
+
+void
 ptvWindow::SetColumnShown(int32 column)
 {
 	if (column < 0 || column > 3)
@@ -574,12 +639,17 @@ ptvWindow::MessageReceived(BMessage* message)
 			MoveOrCopy(message);
 			break;
 		case PTV_CMD_SHOW_IMAGELIST:
-			// FIXME: show imageListWindow when it is hidden, once the image list window exists.
+			if (imageListWindow != NULL && imageListWindow->Lock()) {
+				if (imageListWindow->IsHidden())
+					imageListWindow->Show();
+				imageListWindow->Unlock();
+			}
 			break;
 		case PTV_CMD_ADD_TO_IMAGELIST:
+			AddToImageList(false);
+			break;
 		case PTV_CMD_ADD_ALL_TO_IMAGELIST:
-			// FIXME: imageListWindow->AddRef for the pop-up's thumbnail, the selection or every thumbnail, once
-			// the image list window exists.
+			AddToImageList(true);
 			break;
 		case PTV_CMD_SEND_EMAIL:
 			// FIXME: new ptvSendEmailWindow(path of the pop-up's thumbnail) once it exists.

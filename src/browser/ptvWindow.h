@@ -131,6 +131,7 @@ private:
 	void MoveOrCopy(BMessage* message);
 	void TrashPopUpEntry();
 	void SetColumnShown(int32 column);
+	void AddToImageList(bool all);
 	bool LockForLoader(int32 run);
 
 	BLocker folderImagesLock;
@@ -151,7 +152,5 @@ private:
 
 // Moves the entry into the user's trash; an entry of the same name already there is kept.
 status_t MoveToTrash(BEntry* entry);
-// True when the entry's node has the type "application/Pictavo-ImageList".
-bool Entry_IsImageList(BEntry* entry);
 
 #endif

@@ -7,6 +7,8 @@
 #include "ptvApplication.h"
 #include "ptvBrowserSettings.h"
 #include "ptvFileListView.h"
+#include "ptvImageListWindow.h"
+#include "ImageListFile.h"
 #include "ptvTumbnailView.h"
 #include "ptvTumbnailWorker.h"
 
@@ -57,17 +59,6 @@ struct ListedEntry {
 
 }	// namespace
 
-bool
-Entry_IsImageList(BEntry* entry)
-{
-	BNode node(entry);
-	if (node.InitCheck() != B_OK)
-		return false;
-	BNodeInfo info(&node);
-	char type[B_MIME_TYPE_LENGTH];
-	return info.GetType(type) == B_OK && strcmp(type, "application/Pictavo-ImageList") == 0;
-}
-
 // #pragma mark - entry handlers
 
 void
@@ -76,8 +67,14 @@ ptvWindow::DefaultOnInvoke(ptvWindow* window, BEntry* entry)
 	if (window == NULL || entry == NULL)
 		return;
 	if (!entry->IsDirectory()) {
-		// Whether it is an image list is determined, but opening one is not this handler's work.
-		Entry_IsImageList(entry);
+		// An image list opens in the image list window. Posted, not called: that window may show an alert.
+		entry_ref ref;
+		if (Entry_IsImageList(entry) && window->imageListWindow != NULL && entry->GetRef(&ref) == B_OK) {
+			BMessage open(B_REFS_RECEIVED);
+			open.AddRef("refs", &ref);
+			window->imageListWindow->PostMessage(&open);
+			window->PostMessage(PTV_CMD_SHOW_IMAGELIST);
+		}
 		return;
 	}
 	BNode folder(entry);
@@ -157,6 +154,12 @@ ptvWindow::OnSelect(ptvWindow* window, BEntry* entry)
 void
 ptvWindow::OnInvoke(ptvWindow* window, BEntry* entry)
 {
+	// An image list is opened, as a folder is, whichever behaviour shows images.
+	if (window->invokeBehaviour != 0 && window->onInvoke != NULL && !entry->IsDirectory()
+		&& Entry_IsImageList(entry)) {
+		window->onInvoke(window, entry);
+		return;
+	}
 	ApplyEntryBehaviour(window, entry, window->invokeBehaviour);
 }
 

@@ -110,8 +110,10 @@ ptvTumbnailView::ptvTumbnailView(BRect frame)
 	bandSubtract(false),
 	band(-1, -1, -1, -1)
 {
+	// Only the sizes of the menu: any other stored value (INT_MAX overflows the layout, 100,000 keeps whole
+	// photos as thumbnails) is the default.
 	tumbnailSize = ptv_setting_int("ptvTumbnailView::TumbnailSize", 100);
-	if (tumbnailSize < 1)
+	if (std::find(std::begin(kTumbnailSizes), std::end(kTumbnailSizes), tumbnailSize) == std::end(kTumbnailSizes))
 		tumbnailSize = 100;
 	rgb_color color;
 	to_rgb(ptv_setting_int("ptvTumbnailView::ViewColor", 0xD8D8D8FF), color);
@@ -531,6 +533,10 @@ ptvTumbnailView::Draw(BRect update)
 			BPoint o = CellOrigin(i);
 			const float X = o.x;
 			const float Y = o.y;
+			// Nothing of a cell reaches its neighbours, whatever its bitmap's size (a thumbnail of an older
+			// size until the reload, or a damaged one).
+			BRegion cellClip(BRect(X, Y, X + S + 19, Y + S + 51) & update);
+			ConstrainClippingRegion(&cellClip);
 			SetHighColor(boxColor);
 			SetLowColor(boxColor);
 			FillRect(BRect(X + 5, Y + 5, X + S + 15, Y + S + 49));
@@ -564,6 +570,7 @@ ptvTumbnailView::Draw(BRect update)
 				BPoint(X + 10 + (S - item->dimensionTextWidth) / 2, Y + S + 45));
 		}
 		SetLowColor(240, 240, 240);
+		ConstrainClippingRegion(&clip);
 	}
 
 	if (band.left >= 0) {

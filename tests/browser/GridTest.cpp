@@ -112,6 +112,31 @@ TEST_F(Grid, DrawsBevelledBoxesWithTheirThumbnails)
 	EXPECT_GT(colourful, 500) << "the photo's pixels are drawn";
 }
 
+TEST_F(Grid, ACellNeverDrawsOutsideItself)
+{
+	// A smaller size before the reload: the cells shrink to 45 x 77 pixels while the bitmaps keep their 100
+	// pixels, wider than the cells.
+	Locked([&] {
+		window->tumbnailView->SetTumbnailSize(25);
+		window->tumbnailView->Invalidate();
+	});
+	ASSERT_TRUE(TestApp::WaitForIdle());
+	ASSERT_EQ(Read<int>([&] { return window->tumbnailView->Columns(); }), 11);
+	std::unique_ptr<BBitmap> shot = TestApp::Capture(window);
+	ASSERT_NE(shot, nullptr);
+	auto at = [&](float x, float y) {
+		BPoint p = GridPoint(BPoint(x, y));
+		return TestApp::PixelAt(shot.get(), static_cast<int32>(p.x), static_cast<int32>(p.y));
+	};
+	// The last cell ends at x = 269; its bitmap would reach x = 297. Right of it: only the view's colour.
+	int painted = 0;
+	for (float x = 271; x < 300; x += 2) {
+		for (float y = 0; y < 100; y += 3)
+			painted += at(x, y).red != 178;
+	}
+	EXPECT_EQ(painted, 0);
+}
+
 TEST_F(Grid, ClicksSelectAloneAddWithShiftAndRemoveWithCommand)
 {
 	Click(1);

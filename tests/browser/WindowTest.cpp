@@ -6,6 +6,10 @@
 #include <ScrollBar.h>
 #include <SplitPane.h>
 
+#include <unistd.h>
+
+#include <limits>
+
 using namespace browser_test;
 
 namespace {
@@ -40,6 +44,59 @@ TEST_F(Browser, FirstStartWithoutSettingsShowsTheHomeFolderAsThumbnails)
 		EXPECT_FALSE(Marked(window, PTV_CMD_SHOW_FOLDER_VIEW));
 	});
 	EXPECT_EQ(GridNames(), (std::vector<std::string>{"one.jpg", "two.jpg"})) << "in the folder's listing order";
+}
+
+TEST_F(Browser, StoredValuesOutsideTheirRangeGiveTheDefaults)
+{
+	const float nan = std::numeric_limits<float>::quiet_NaN();
+	const float inf = std::numeric_limits<float>::infinity();
+	const std::string photos = PhotoFolder("photos", 1);
+	const std::string file = photos + "/p01.jpg";
+	const std::string linkToFile = home / "to-file";
+	const std::string linkToFolder = home / "to-folder";
+	ASSERT_EQ(symlink(file.c_str(), linkToFile.c_str()), 0);
+	ASSERT_EQ(symlink(photos.c_str(), linkToFolder.c_str()), 0);
+	struct Case {
+		int32 size;
+		float x, y, w, h;
+		BPoint split;
+		std::string place;
+		int expectedSize;
+		BRect expectedFrame;
+		float expectedSplit;
+		std::string expectedFolder;
+	} cases[] = {
+		// Kept: sizes of the menu, a frame on the screen (even partly), a folder or a link to one.
+		{150, 10, 20, 500, 300, BPoint(260, 260), photos, 150, BRect(10, 20, 510, 320), 260, photos},
+		{25, 700, 700, 600, 400, BPoint(250, 250), linkToFolder, 25, BRect(700, 700, 1300, 1100), 250, photos},
+		// Refused, each value on its own.
+		{INT32_MAX, nan, 100, inf, 400, BPoint(nan, 0), file, 100, BRect(100, 100, 700, 500), 250, home.Path()},
+		{100000, 5000, -5000, 1e30f, -1, BPoint(-inf, inf), linkToFile, 100, BRect(100, 100, 700, 500), 250,
+			home.Path()},
+		{99, -inf, 0, 399, 4001, BPoint(1e9f, 1e9f), "/dev/null", 100, BRect(100, 100, 700, 500), 250,
+			home.Path()},
+		{0, 50, 50, 4000, 200, BPoint(250, 250), "", 100, BRect(50, 50, 4050, 250), 250, home.Path()},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.size);
+		WriteSettings([&](BMessage* settings) {
+			settings->ReplaceInt32("ptvTumbnailView::TumbnailSize", c.size);
+			settings->ReplaceFloat("ptvWindow::WindowFrame::x", c.x);
+			settings->ReplaceFloat("ptvWindow::WindowFrame::y", c.y);
+			settings->ReplaceFloat("ptvWindow::WindowFrame::w", c.w);
+			settings->ReplaceFloat("ptvWindow::WindowFrame::h", c.h);
+			settings->ReplacePoint("split:pos", c.split);
+			settings->ReplaceString("ptvWindow::DefaultPlace", c.place.c_str());
+		});
+		Start();
+		Locked([&] {
+			EXPECT_EQ(window->tumbnailView->TumbnailSize(), c.expectedSize);
+			EXPECT_EQ(window->Frame(), c.expectedFrame);
+			EXPECT_EQ(window->splitPane->GetBarPosition().x, c.expectedSplit);
+			EXPECT_STREQ(window->Title(), ("Pictavo - " + c.expectedFolder).c_str());
+		});
+		Stop();
+	}
 }
 
 TEST_F(Browser, StoredViewFlagsAlwaysGiveExactlyOneMode)

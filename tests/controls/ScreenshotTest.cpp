@@ -208,7 +208,7 @@ TEST(ScreenshotTest, EveryControlInOneWindowAndAnOpenMenu)
 
 	int32 answer = -2;
 	std::thread asker([&] {
-		answer = (new BAlert("Question", "Do you really wish to move harbour-evening.jpg to Trash?", "Yes", "No",
+		answer = (new BAlert("Question", "Do you really wish to move PastelHills_3200x2000.jpg to Trash?", "Yes", "No",
 			NULL, B_WIDTH_AS_USUAL, B_WARNING_ALERT))->Go();
 	});
 	BAlert* alert = dynamic_cast<BAlert*>(WaitForWindow([](BWindow* candidate) {
@@ -237,7 +237,7 @@ TEST(ScreenshotTest, SavePanel)
 	home.MakeFolder("Pictures/Winter");
 	BFilePanel panel(B_SAVE_PANEL, NULL, NULL, B_FILE_NODE, false, NULL, NULL, true, true);
 	panel.SetPanelDirectory((home / "Pictures").c_str());
-	panel.SetSaveText("index.html");
+	panel.SetSaveText("index_page.html");
 	panel.Show();
 	ASSERT_TRUE(WaitUntil([&] { return panel.IsShowing(); }));
 	EXPECT_TRUE(SaveScreenshot(panel.Window(), ScreenshotPath("save-panel.png")));

@@ -113,8 +113,8 @@ check_window() {
 	fi
 	if command -v tesseract >/dev/null; then
 		# The status bar is the last 13 pixels of the window.
-		convert "$shot" -crop "$((w - 260))x14+$((x + 255))+$((y + h - 14))" +repage -resize 400% \
-			-colorspace Gray "$work/status$run.png"
+		convert "$shot" -crop "$((w - 260))x14+$((x + 255))+$((y + h - 14))" +repage -colorspace Gray \
+			-filter Catrom -resize 400% -threshold 50% -bordercolor white -border 20 "$work/status$run.png"
 		local text
 		text=$(tesseract "$work/status$run.png" - --psm 7 2>/dev/null | tr -d '\f')
 		echo "$text" >"$work/status$run.txt"

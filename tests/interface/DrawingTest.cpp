@@ -373,11 +373,12 @@ TEST_F(DrawingTest, TextAtTheBaselineInThePlainFont)
 		EXPECT_NEAR(2 + v->StringWidth("HH"), v->PenLocation().x, 0.01);
 	});
 	ASSERT_NE(nullptr, pixels);
-	// Ink stands on the baseline row and reaches up towards the ascent, never below it for "H".
+	// Ink stands on the baseline (its lowest row is the one above it) and reaches up towards the ascent,
+	// never onto the baseline row for "H".
 	int darkOnBaseline = 0, darkBelow = 0, darkAbove = 0;
 	for (int x = 0; x < 40; x++) {
-		darkOnBaseline += TestApp::PixelAt(pixels.get(), x, 20).red < 128;
-		darkBelow += TestApp::PixelAt(pixels.get(), x, 21).red < 128;
+		darkOnBaseline += TestApp::PixelAt(pixels.get(), x, 19).red < 128;
+		darkBelow += TestApp::PixelAt(pixels.get(), x, 20).red < 128;
 		darkAbove += TestApp::PixelAt(pixels.get(), x, 14).red < 128;
 	}
 	EXPECT_GT(darkOnBaseline, 0);

@@ -108,6 +108,45 @@ TEST_F(LocaleTest, AFileThatVanishedLeavesTheBuiltInTexts)
 	EXPECT_STREQ(locale.Text(0, "File"), "File");
 }
 
+TEST_F(LocaleTest, ATranslationIsTakenOnlyWithTheBuiltInTextsConversions)
+{
+	struct Case {
+		const char* builtIn;
+		const char* translated;
+		bool taken;
+	} cases[] = {
+		{"%i images", "%i Bilder", true},
+		{"%i images", "%d Bilder", false},
+		{"%i images", "%s %n", false},
+		{"%i images", "Bilder", false},
+		{"%i images", "%i Bilder %i", false},
+		{"Do you really wish to move %s to Trash?", "%s in den Papierkorb %s?", false},
+		{"Do you really wish to move %s to Trash?", "%s wirklich verschieben?", true},
+		{"%u B", "%u o", true},
+		{"%4.2f KB", "%4.2f Ko", true},
+		{"%4.2f KB", "%.2f Ko", false},
+		{"%s of %s", "%1$s von %2$s", false},
+		{"%i x %s", "%s x %i", false},
+		{"100%% done", "100%% fertig", true},
+		{"Save Settings", "100% fertig", false},
+		{"Save Settings", "Einstellungen %", false},
+		{"Save Settings", "Einstellungen 100%%", true},
+		{"Save Settings", "Einstellungen speichern", true},
+	};
+	int id = 0;
+	std::string file = "Formats\n";
+	for (const Case& c : cases)
+		file += std::string("#\n") + c.translated + "\n#\n";
+	fHome.WriteFile("languages/Formats", file);
+	ptvLocale locale;
+	locale.LoadLanguagesFrom(fFolder.c_str());
+	locale.SetLanguage("Formats");
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.translated);
+		EXPECT_STREQ(locale.Text(id++, c.builtIn), c.taken ? c.translated : c.builtIn);
+	}
+}
+
 TEST(LocaleGlobalTest, TheInstanceIsTheGlobalLocaleUntilDeleted)
 {
 	ptvLocale* locale = new ptvLocale();

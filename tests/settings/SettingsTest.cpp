@@ -12,6 +12,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -399,6 +400,36 @@ TEST_F(SettingsTest, ALinkedSettingsFileStaysALink)
 	BMessage saved = ReadSettings();
 	EXPECT_EQ(saved.GetInt32("ptvTumbnailView::TumbnailSize", 0), 200);
 	EXPECT_EQ(FolderContents(fHome / "dotfiles"), std::vector<std::string>{"Pictavo"});
+}
+
+TEST_F(SettingsTest, ALinkToAnythingButARegularFileIsRefusedAndKept)
+{
+	// A private device node: a save that followed the link would replace it with a regular file, as it once
+	// replaced /dev/zero when run as root.
+	const std::string device = fHome / "device";
+	if (mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+		GTEST_SKIP() << "making a device node needs root (CI runs as root)";
+	const std::string folder = fHome.MakeFolder("folder");
+	struct Case {
+		const char* what;
+		std::string target;
+	} cases[] = {{"device", device}, {"folder", folder}, {"dangling", fHome / "missing"}};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.what);
+		fs::remove(SettingsPath());
+		ASSERT_EQ(symlink(c.target.c_str(), SettingsPath().c_str()), 0);
+		auto app = Start();
+		app->SaveSettings();
+		EXPECT_TRUE(fs::is_symlink(SettingsPath()));
+		EXPECT_EQ(fs::read_symlink(SettingsPath()), c.target);
+		EXPECT_EQ(FolderContents(fHome / ".config"), std::vector<std::string>{"Pictavo"});
+	}
+	struct stat st;
+	ASSERT_EQ(lstat(device.c_str(), &st), 0);
+	EXPECT_TRUE(S_ISCHR(st.st_mode));
+	EXPECT_EQ(st.st_rdev, makedev(1, 3));
+	EXPECT_TRUE(fs::is_empty(folder));
+	EXPECT_FALSE(fs::exists(fHome / "missing"));
 }
 
 TEST_F(SettingsTest, ASaveKeepsThePermissionsOfTheOldFile)

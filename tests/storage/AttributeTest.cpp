@@ -97,6 +97,25 @@ TEST(Attributes, SmallValuesKeepTheirTypeInTheFileItself)
 	EXPECT_EQ(node.RemoveAttr("meta:tumbnail:off_t"), B_ENTRY_NOT_FOUND);
 }
 
+TEST(Attributes, TheStoreAndItsJournalFilesArePrivate)
+{
+	TestHome home;
+	mode_t previous = umask(022);
+	std::string path = home.WriteFile("photo.jpg", "jpeg bytes");
+	std::vector<uint8> pixels = Pattern(kThumbnailBytes, 3);
+	BNode node(path.c_str());
+	ASSERT_EQ(node.WriteAttr("meta:tumbnail:data", B_RAW_TYPE, 0, pixels.data(), pixels.size()),
+		static_cast<ssize_t>(pixels.size()));
+	umask(previous);
+	const std::string store = home / ".local/share/Pictavo/attributes.db";
+	for (const char* suffix : {"", "-wal", "-shm"}) {
+		SCOPED_TRACE(suffix);
+		struct stat st;
+		ASSERT_EQ(stat((store + suffix).c_str(), &st), 0);
+		EXPECT_EQ(st.st_mode & 07777, 0600u);
+	}
+}
+
 TEST(Attributes, AThumbnailSizedValueReadsBackAndFollowsRenames)
 {
 	TestHome home;

@@ -10,8 +10,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -158,4 +160,67 @@ TEST(Directory, ANodeRefOfAFolderSeenBeforeOpensIt)
 	ASSERT_EQ(again.GetEntry(&entry), B_OK);
 	BPath path(&entry);
 	EXPECT_EQ(std::string(path.Path()), folder);
+}
+
+// The platform lists a folder in name order (byte order); every way of reading a folder gives that order, also
+// across the browser's 4,096-byte batches and after a rewind.
+TEST(Directory, EveryReadingListsEntriesInNameByteOrder)
+{
+	TestHome home;
+	std::string folder = home.MakeFolder("order");
+	// Upper case before lower case, digits before letters, "_" between them, UTF-8 after ASCII.
+	std::vector<std::string> sorted = {"!first", "0.jpg", "10.jpg", "2.jpg", "B.png", "IMG_0001.JPG", "_hidden",
+		"a.jpg", "a_b.jpg", "ab.jpg", "sub", "z.jpg", "\xc3\xa9t\xc3\xa9.jpg"};
+	for (int i = 0; i < 200; i++) {
+		char name[32];
+		snprintf(name, sizeof(name), "photo-%03d.jpg", i);
+		sorted.push_back(name);
+	}
+	std::sort(sorted.begin(), sorted.end());
+	// Created every second one forward, then the rest backward: neither creation order nor its reverse is
+	// name order, whatever the file system does with it.
+	std::vector<std::string> creation;
+	for (size_t i = 0; i < sorted.size(); i += 2)
+		creation.push_back(sorted[i]);
+	for (size_t i = sorted.size() - (sorted.size() % 2 == 0 ? 1 : 2); i < sorted.size(); i -= 2)
+		creation.push_back(sorted[i]);
+	ASSERT_EQ(creation.size(), sorted.size());
+	for (const std::string& name : creation)
+		name == "sub" ? (void)home.MakeFolder("order/sub") : (void)home.WriteFile("order/" + name, "x");
+
+	BDirectory dir(folder.c_str());
+	ASSERT_EQ(dir.InitCheck(), B_OK);
+	std::vector<std::string> entries;
+	BEntry entry;
+	while (dir.GetNextEntry(&entry) == B_OK) {
+		char name[B_FILE_NAME_LENGTH];
+		entry.GetName(name);
+		entries.push_back(name);
+	}
+	EXPECT_EQ(entries, sorted);
+
+	ASSERT_EQ(dir.Rewind(), B_OK);
+	std::vector<std::string> refs;
+	entry_ref ref;
+	while (dir.GetNextRef(&ref) == B_OK)
+		refs.push_back(ref.name);
+	EXPECT_EQ(refs, sorted);
+
+	ASSERT_EQ(dir.Rewind(), B_OK);
+	std::vector<std::string> records;
+	alignas(8) char buffer[4096];
+	int32 count;
+	while ((count = dir.GetNextDirents(reinterpret_cast<struct dirent*>(buffer), sizeof(buffer))) > 0) {
+		char* at = buffer;
+		for (int32 i = 0; i < count; i++) {
+			struct dirent* record = reinterpret_cast<struct dirent*>(at);
+			records.push_back(record->d_name);
+			at += record->d_reclen;
+		}
+	}
+	std::vector<std::string> withDots = sorted;
+	withDots.push_back(".");
+	withDots.push_back("..");
+	std::sort(withDots.begin(), withDots.end());
+	EXPECT_EQ(records, withDots);
 }

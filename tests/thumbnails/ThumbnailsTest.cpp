@@ -22,7 +22,10 @@
 #include <math.h>
 #include <string.h>
 #include <sys/ioctl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -353,7 +356,7 @@ TEST_F(Thumbnails, StoresTheFourAttributesExactly)
 	EXPECT_EQ(memcmp(cached->Bits(), marked.data(), marked.size()), 0);
 }
 
-TEST_F(Thumbnails, SizeTestAcceptsOneMatchingDimension)
+TEST_F(Thumbnails, ThumbnailsOfEveryShapeAreFoundAgain)
 {
 	struct Case {
 		int32 width, height;
@@ -496,31 +499,89 @@ TEST_F(Thumbnails, DamagedAttributesAreMisses)
 	ASSERT_NE(good, nullptr);
 	std::vector<uint8> pixels(static_cast<uint8*>(good->Bits()), static_cast<uint8*>(good->Bits()) + 30400);
 
-	struct Case {
+	struct Value {
 		const char* name;
 		type_code type;
 		std::string value;
+	};
+	struct Case {
+		const char* what;
+		std::vector<Value> values;
 	} cases[] = {
-		{"meta:tumbnail:data", B_RAW_TYPE, std::string(30399, 'x')},
-		{"meta:tumbnail:dim", B_STRING_TYPE, "garbage"},
-		{"meta:tumbnail:dim", B_STRING_TYPE, std::string(40, '9') + "x75"},
-		{"meta:tumbnail:real_dim", B_STRING_TYPE, "0x0"},
-		{"meta:tumbnail:off_t", B_RAW_TYPE, "1234"},
+		{"short pixels", {{"meta:tumbnail:data", B_RAW_TYPE, std::string(30399, 'x')}}},
+		{"long pixels", {{"meta:tumbnail:data", B_RAW_TYPE, std::string(30404, 'x')}}},
+		{"garbage extents", {{"meta:tumbnail:dim", B_STRING_TYPE, std::string("garbage", 8)}}},
+		{"overlong extents", {{"meta:tumbnail:dim", B_STRING_TYPE, std::string(40, '9') + "x75"}}},
+		{"extents in hex", {{"meta:tumbnail:dim", B_STRING_TYPE, std::string("0x63x0x4b", 10)}}},
+		{"extents without NUL", {{"meta:tumbnail:dim", B_STRING_TYPE, "99x75"}}},
+		{"one side matching", {{"meta:tumbnail:dim", B_STRING_TYPE, std::string("99x10", 6)},
+			{"meta:tumbnail:data", B_RAW_TYPE, std::string(100 * 11 * 4, 'x')}}},
+		{"the other side matching", {{"meta:tumbnail:dim", B_STRING_TYPE, std::string("10x75", 6)},
+			{"meta:tumbnail:data", B_RAW_TYPE, std::string(11 * 76 * 4, 'x')}}},
+		{"no image size", {{"meta:tumbnail:real_dim", B_STRING_TYPE, std::string("0x0", 4)}}},
+		// Consistent with its extents (99x0, 400 bytes), but no decoder gives such an image.
+		{"huge image size", {{"meta:tumbnail:real_dim", B_STRING_TYPE, std::string("2147483647x1", 13)},
+			{"meta:tumbnail:dim", B_STRING_TYPE, std::string("99x0", 5)},
+			{"meta:tumbnail:data", B_RAW_TYPE, std::string(400, 'x')}}},
+		{"an image no larger than the size", {{"meta:tumbnail:real_dim", B_STRING_TYPE, std::string("100x75", 7)}}},
+		{"short file size", {{"meta:tumbnail:off_t", B_RAW_TYPE, "1234"}}},
+		{"file size as int64", {{"meta:tumbnail:off_t", B_INT64_TYPE, ""}}},
+		{"pixels as text", {{"meta:tumbnail:data", B_STRING_TYPE, ""}}},
+		{"extents as raw bytes", {{"meta:tumbnail:dim", B_RAW_TYPE, std::string("99x75", 6)}}},
+		{"image size as raw bytes", {{"meta:tumbnail:real_dim", B_RAW_TYPE, std::string("640x480", 8)}}},
+		{"time as raw bytes", {{"meta:tumbnail:mtime", B_RAW_TYPE, ""}}},
 	};
 	for (const Case& c : cases) {
-		SCOPED_TRACE(c.name + (" = " + c.value.substr(0, 12)));
+		SCOPED_TRACE(c.what);
 		BNode node(path.c_str());
-		ASSERT_EQ(node.WriteAttr(c.name, c.type, 0, c.value.data(), c.value.size()), ssize_t(c.value.size()));
+		for (const Value& v : c.values) {
+			std::string value = v.value;
+			if (value.empty()) {
+				// The stored value itself under another type.
+				attr_info info;
+				ASSERT_EQ(node.GetAttrInfo(v.name, &info), B_OK);
+				value.resize(size_t(info.size));
+				ASSERT_EQ(node.ReadAttr(v.name, info.type, 0, value.data(), value.size()), info.size);
+			}
+			ASSERT_EQ(node.WriteAttr(v.name, v.type, 0, value.data(), value.size()), ssize_t(value.size()));
+		}
 		std::unique_ptr<BBitmap> bitmap(Get(path, 100));
 		ASSERT_NE(bitmap, nullptr);
 		ASSERT_EQ(Rows(bitmap.get()), 76);
 		EXPECT_EQ(memcmp(bitmap->Bits(), pixels.data(), pixels.size()), 0);
 		// Made again: the attributes are whole once more.
 		EXPECT_EQ(ReadText(path, "meta:tumbnail:dim"), std::string("99x75", 6));
+		EXPECT_EQ(ReadText(path, "meta:tumbnail:real_dim"), std::string("640x480", 8));
 		attr_info info;
 		ASSERT_EQ(node.GetAttrInfo("meta:tumbnail:data", &info), B_OK);
 		EXPECT_EQ(info.size, 30400);
+		EXPECT_EQ(info.type, uint32(B_RAW_TYPE));
 	}
+}
+
+TEST_F(Thumbnails, AVolumeThatKeepsNoCacheGetsNoAttributes)
+{
+	// Memory file systems are not persistent: what is cached there is never read back, so nothing is written,
+	// neither into the files nor into the overflow store.
+	struct statfs fs;
+	if (statfs("/dev/shm", &fs) != 0 || (fs.f_type != TMPFS_MAGIC && fs.f_type != RAMFS_MAGIC))
+		GTEST_SKIP() << "no memory file system at /dev/shm";
+	char folder[] = "/dev/shm/pictavo-test-XXXXXX";
+	ASSERT_NE(mkdtemp(folder), nullptr);
+	std::string path = std::string(folder) + "/photo.png";
+	std::unique_ptr<BBitmap> source(MakeSource(640, 480));
+	WriteImage(path, source.get(), "image/png");
+	std::unique_ptr<BBitmap> first(Get(path, 100));
+	std::unique_ptr<BBitmap> second(Get(path, 100));
+	ASSERT_NE(first, nullptr);
+	ASSERT_NE(second, nullptr);
+	EXPECT_EQ(Rows(second.get()), 76);
+	for (const char* name : kAttrs)
+		EXPECT_FALSE(HasAttr(path, name)) << name;
+	EXPECT_EQ(listxattr(path.c_str(), NULL, 0), 0);
+	EXPECT_NE(access((fHome / ".local/share/Pictavo/attributes.db").c_str(), F_OK), 0);
+	unlink(path.c_str());
+	rmdir(folder);
 }
 
 TEST_F(Thumbnails, ReadOnlyFileDecodesEveryTimeAndWritesNothing)

@@ -514,6 +514,63 @@ TEST(TranslationUtils, ReducedJpegDecodeReportsTheFullSize)
 	}
 }
 
+TEST(TranslationUtils, ReducedWebpDecodeIsSmallSharpAndReportsTheFullSize)
+{
+	// A smooth pattern with alpha: the reduced decode must keep both the colours and the alpha of each spot.
+	std::unique_ptr<BBitmap> pattern(MakePattern(1600, 900, true));
+	translator_id webp = 0;
+	for (const Writer& writer : AllWriters())
+		if (strcmp(writer.format.MIME, "image/webp") == 0)
+			webp = writer.translator;
+	ASSERT_NE(webp, 0);
+	BMallocIO encoded;
+	ASSERT_EQ(Encode(pattern.get(), webp, B_WEBP_FORMAT, &encoded), B_OK);
+
+	struct Case {
+		int32 minimumSide, width, height;
+	} cases[] = {{0, 1600, 900}, {200, 200, 113}, {1600, 1600, 900}, {3000, 1600, 900}};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.minimumSide);
+		encoded.Seek(0, SEEK_SET);
+		BMessage extension;
+		if (c.minimumSide > 0)
+			extension.AddInt32(B_TRANSLATOR_EXT_MINIMUM_SIDE, c.minimumSide);
+		std::unique_ptr<BBitmap> bitmap(BTranslationUtils::GetBitmap(&encoded, NULL, &extension));
+		ASSERT_NE(bitmap, nullptr);
+		ASSERT_EQ(PixelWidth(bitmap.get()), c.width);
+		ASSERT_EQ(PixelHeight(bitmap.get()), c.height);
+		int32 fullWidth = 0, fullHeight = 0;
+		EXPECT_EQ(extension.FindInt32(B_TRANSLATOR_EXT_FULL_WIDTH, &fullWidth), B_OK);
+		EXPECT_EQ(extension.FindInt32(B_TRANSLATOR_EXT_FULL_HEIGHT, &fullHeight), B_OK);
+		EXPECT_EQ(fullWidth, 1600);
+		EXPECT_EQ(fullHeight, 900);
+		// The same spots of the picture, at whatever size it came.
+		for (double fx : {0.1, 0.5, 0.9}) {
+			for (double fy : {0.2, 0.7}) {
+				uint32 want = PixelAt(pattern.get(), int32(fx * 1600), int32(fy * 900));
+				uint32 got = PixelAt(bitmap.get(), int32(fx * c.width), int32(fy * c.height));
+				for (int shift = 0; shift < 32; shift += 8)
+					EXPECT_NEAR(int((want >> shift) & 0xFF), int((got >> shift) & 0xFF), 10)
+						<< "at " << fx << "," << fy << " byte " << shift / 8;
+			}
+		}
+	}
+
+	// Cut short or damaged, it fails quietly or keeps what it has; nothing larger than the image appears.
+	TestHome home;
+	const uint8* data = static_cast<const uint8*>(encoded.Buffer());
+	for (size_t length : {size_t(0), size_t(12), size_t(40), encoded.BufferLength() / 2}) {
+		SCOPED_TRACE(length);
+		std::string path = home / ("cut" + std::to_string(length) + ".webp");
+		WriteBytes(path, data, length);
+		std::unique_ptr<BBitmap> bitmap(BTranslationUtils::GetBitmap(path.c_str()));
+		if (bitmap != nullptr) {
+			EXPECT_EQ(PixelWidth(bitmap.get()), 1600);
+			EXPECT_EQ(PixelHeight(bitmap.get()), 900);
+		}
+	}
+}
+
 TEST(TranslationUtils, ExifOrientationTurnsPhotosUpright)
 {
 	if (system("command -v exiftool >/dev/null 2>&1") != 0)

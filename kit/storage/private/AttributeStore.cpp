@@ -129,15 +129,23 @@ struct AttributeStore::Data {
 			return false;
 		if (!MakeFolders(path.substr(0, path.rfind('/'))))
 			return false;
+		// SQLite gives its -wal and -shm files the database's own mode: made private before SQLite sees it, all
+		// three are private from the start (the store holds other files' thumbnails).
+		int made = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+		if (made < 0)
+			return false;
+		fchmod(made, 0600);
+		close(made);
 		int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
 		if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
 			Close();
 			return false;
 		}
 		sqlite3_busy_timeout(db, 5000);
-		// Memory-mapped pages spare a read call per page of a 30 KB value.
-		sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA mmap_size=268435456;"
-			" PRAGMA cache_size=-16384;", nullptr, nullptr, nullptr);
+		// Values are read with plain reads into a small page cache: a mapped database stays resident in the
+		// process once a grid has read it (tens of megabytes for a large folder), for little speed gained.
+		sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA mmap_size=0;"
+			" PRAGMA cache_size=-2048;", nullptr, nullptr, nullptr);
 		if (sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK
 			|| !Prepare("SELECT birth, token, type, value FROM attributes"
 						" WHERE filesystem = ?1 AND inode = ?2 AND name = ?3", &select)
@@ -157,7 +165,9 @@ struct AttributeStore::Data {
 			Close();
 			return false;
 		}
-		chmod(path.c_str(), 0600);
+		// Files of a store made before the mode was set at creation.
+		for (const char* suffix : {"-wal", "-shm"})
+			chmod((path + suffix).c_str(), 0600);
 		openPath = path;
 		return true;
 	}

@@ -89,6 +89,10 @@ bool jpeg_sniff(const uint8* header, size_t length);
 status_t jpeg_decode(BPositionIO* source, const DecodeOptions& options, RasterSink& sink, DecodeResult* result);
 status_t jpeg_encode(const PixelView& pixels, int quality, BPositionIO* destination);
 
+// libwebp, with its scaler (animated files go to Qt for their first frame).
+status_t webp_decode(BPositionIO* source, const DecodeOptions& options, RasterSink& sink, DecodeResult* result);
+status_t webp_encode(const PixelView& pixels, int quality, BPositionIO* destination);
+
 // Qt's image I/O for every other format; format is Qt's name for it ("png", "gif", "tiff", …).
 status_t qt_decode(BPositionIO* source, const char* format, RasterSink& sink, DecodeResult* result);
 status_t qt_encode(const PixelView& pixels, const char* format, int quality, BPositionIO* destination);
