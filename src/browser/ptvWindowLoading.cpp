@@ -2,6 +2,8 @@
 // and the three operations the application calls for node-monitor notifications.
 #include "ptvWindow.h"
 
+#include "ImageEntry.h"
+
 #include "ptvPictureWindow.h"
 
 #include "ptvApplication.h"
@@ -35,18 +37,6 @@ enum {
 	kLeaveGrid = 4
 };
 
-bool
-HasImageType(BEntry* entry)
-{
-	if (entry->IsDirectory())
-		return false;
-	BNode node(entry);
-	if (node.InitCheck() != B_OK)
-		return false;
-	BNodeInfo info(&node);
-	char type[B_MIME_TYPE_LENGTH];
-	return info.GetType(type) == B_OK && strncasecmp(type, "image", 5) == 0;
-}
 
 // One listed entry, prepared without the window's lock.
 struct ListedEntry {
@@ -294,7 +284,7 @@ ptvWindow::DirLooper(void* data)
 			if (entry.GetRef(&listed.ref) != B_OK)
 				listed.ref = entry_ref(record->d_pdev, record->d_pino, record->d_name);
 			listed.node = node_ref(record->d_dev, record->d_ino);
-			listed.isImage = HasImageType(&entry);
+			listed.isImage = Entry_IsImage(&entry);
 			if (list) {
 				listed.row = ptvFileListView::MakeItem(window->fileListView, &entry, record->d_name,
 					listed.node, imagesOnly);

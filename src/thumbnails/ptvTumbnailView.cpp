@@ -2,6 +2,8 @@
 // single cells; geometry and drawing; mouse handling (clicks, menus, drag, selection and rubber band).
 #include "ptvTumbnailView.h"
 
+#include "ImageEntry.h"
+
 #include "ptvBrowserSettings.h"
 #include "ptvFileListView.h"
 #include "ptvTumbnailWorker.h"
@@ -34,7 +36,6 @@
 namespace {
 
 const int kTumbnailSizes[] = {25, 50, 75, 100, 150, 200};
-const int kMaxLinkDepth = 16;
 
 void
 ShortenTo(const char* text, char* out, size_t outSize, int size, const BFont& font, float* width)
@@ -59,34 +60,6 @@ ShortenedCopy(const char* text, int size, const BFont& font, float* width)
 	EnshortStringToFit(text, out, size, &font);
 	*width = font.StringWidth(out);
 	return out;
-}
-
-bool
-IsImageType(const char* type)
-{
-	return type != NULL && strncasecmp(type, "image", 5) == 0;
-}
-
-// The path a symbolic link points to, relative targets taken from the link's folder; empty when unreadable.
-std::string
-LinkTarget(BEntry* entry)
-{
-	BPath path;
-	if (entry->GetPath(&path) != B_OK)
-		return std::string();
-	char target[1025];
-	ssize_t length = readlink(path.Path(), target, 1024);
-	if (length < 0)
-		return std::string();
-	target[length] = '\0';
-	if (target[0] == '/')
-		return target;
-	BPath parent;
-	if (path.GetParent(&parent) != B_OK)
-		return std::string();
-	char joined[B_PATH_NAME_LENGTH + 1026];
-	snprintf(joined, sizeof(joined), "%s/%s", parent.Path(), target);
-	return joined;
 }
 
 }	// namespace
@@ -229,15 +202,9 @@ ptvTumbnailView::ShowFolderEaner(BEntry* entry, char* name, entry_ref& ref, node
 {
 	// Follow symbolic links to what they name, up to a depth that ends any loop.
 	BEntry target;
-	BEntry* current = entry;
-	for (int depth = 0; current->IsSymLink(); depth++) {
-		if (depth >= kMaxLinkDepth)
-			return;
-		std::string path = LinkTarget(current);
-		if (path.empty() || target.SetTo(path.c_str(), false) != B_OK)
-			return;
-		current = &target;
-	}
+	if (Entry_ResolveLinks(entry, &target) != B_OK)
+		return;
+	BEntry* current = &target;
 
 	BPath path;
 	if (current->GetPath(&path) != B_OK)
@@ -258,7 +225,7 @@ ptvTumbnailView::ShowFolderEaner(BEntry* entry, char* name, entry_ref& ref, node
 				return;
 		}
 	}
-	if (!IsImageType(type))
+	if (!MimeType_IsImage(type))
 		return;
 
 	const int size = tumbnailSize;

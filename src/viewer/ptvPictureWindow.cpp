@@ -2,6 +2,7 @@
 
 #include <Alert.h>
 #include <Application.h>
+#include <AtomicFile.h>
 #include <Autolock.h>
 #include <BetterScrollView.h>
 #include <Bitmap.h>
@@ -26,7 +27,6 @@
 
 #include <stdio.h>
 #include <string.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -338,26 +338,22 @@ void ptvPictureWindow::SaveImage(BMessage* message)
 	if (folderEntry.GetPath(&folder) != B_OK)
 		return;
 	std::string target = std::string(folder.Path()) + "/" + name;
-	// Write beside the target and rename over it only once the image is complete: a failed translation
-	// (or a full disk) must leave an existing file as it was.
-	std::string temporary = std::string(folder.Path()) + "/." + name + ".pictavo-save";
 
+	// Written beside the target and put in place only once the image is complete: a failed translation (or a
+	// full disk) leaves an existing file as it was.
 	BBitmapStream stream(pictureView->DetachBitmap());
 	status_t status;
 	{
-		BFile file(temporary.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
+		BAtomicFile file(target.c_str());
 		status = file.InitCheck();
 		if (status == B_OK) {
 			const SaveFormat& format = saveFormats[saveFormatIndex];
 			status = BTranslatorRoster::Default()->Translate(format.translator, &stream, NULL, &file, format.type);
 		}
-		if (status == B_OK && file.Sync() != B_OK)
-			status = B_IO_ERROR;
+		if (status == B_OK)
+			status = file.Commit();
 	}
-	if (status == B_OK && rename(temporary.c_str(), target.c_str()) != 0)
-		status = B_ERROR;
 	if (status != B_OK) {
-		unlink(temporary.c_str());
 		BAlert* alert = new BAlert(Locale->Text(21, "Warning"),
 			Locale->Text(46, "Failed to save the image on the desired format."), Locale->Text(47, "Darn.."),
 			NULL, NULL, B_WIDTH_AS_USUAL, B_INFO_ALERT);
