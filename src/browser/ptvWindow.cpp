@@ -189,6 +189,7 @@ ptvWindow::ptvWindow()
 
 	pictureWindow = new ptvPictureWindow(this, false);
 	imageListWindow = new ptvImageListWindow(this);
+	imageListMessenger = BMessenger(imageListWindow);
 	if (imageListWindow->Lock()) {
 		imageListWindow->MoveTo(100, 100);
 		imageListWindow->Unlock();
@@ -201,8 +202,9 @@ ptvWindow::ptvWindow()
 ptvWindow::~ptvWindow()
 {
 	// The image list window hands the loader's plug-ins and this window's handlers around: it goes first.
-	BMessenger imageList(imageListWindow);
-	if (imageListWindow != NULL && imageList.LockTarget())
+	// Usually the application has quit it already (newer windows quit first), so it is reached through a
+	// messenger made while it surely lived.
+	if (imageListWindow != NULL && imageListMessenger.LockTarget())
 		imageListWindow->Quit();
 	imageListWindow = NULL;
 	delete pluginManager;

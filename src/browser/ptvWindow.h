@@ -13,6 +13,7 @@
 #include <Entry.h>
 #include <List.h>
 #include <Locker.h>
+#include <Messenger.h>
 #include <OS.h>
 #include <Window.h>
 
@@ -134,6 +135,7 @@ private:
 	void AddToImageList(bool all);
 	bool LockForLoader(int32 run);
 
+	BMessenger imageListMessenger;
 	BLocker folderImagesLock;
 	// The current load's number; a loading thread publishes only while its number is current. Written
 	// with the window locked.
