@@ -11,11 +11,11 @@ export QT_QPA_PLATFORM=offscreen
 case "${SANITIZE:-0}" in
   1)
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-    export LSAN_OPTIONS=suppressions=$here/scripts/sanitizers/lsan.supp:print_suppressions=0
+    export LSAN_OPTIONS=suppressions=$here/scripts/lsan-suppressions.txt:print_suppressions=0
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     ;;
   thread)
-    export TSAN_OPTIONS="halt_on_error=1 abort_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1 suppressions=$here/scripts/sanitizers/tsan.supp print_suppressions=0"
+    export TSAN_OPTIONS="halt_on_error=1 abort_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1 suppressions=$here/scripts/tsan-suppressions.txt print_suppressions=0"
     ;;
 esac
 "$here/scripts/setup.sh"

@@ -1,7 +1,9 @@
 // BApplication: the application looper, its launch messages, quitting every window, and the display host.
 #include <Application.h>
 
+#include <app/private/ApplicationServices.h>
 #include <app/private/LaunchRefs.h>
+#include <app/private/LocalApplications.h>
 #include <app/private/LooperPrivate.h>
 #include <app/private/SingleLaunch.h>
 #include <kernel/private/ThreadPrivate.h>
@@ -128,6 +130,9 @@ BApplication::~BApplication()
 {
 	// No start is handed to an application that is going away.
 	fAppData->launchListener.reset();
+	// The kit's stand-ins for system servers (started on demand) end with the application.
+	if (be_app == this)
+		quit_started_local_applications();
 	{
 		std::lock_guard<std::mutex> guard(fAppData->pulseMutex);
 		fAppData->pulseStop = true;
@@ -235,10 +240,12 @@ thread_id BApplication::Run()
 				}
 			});
 	}
+	start_application_services();
 	if (fAppData->host)
 		fAppData->host->Run();
 	status_t ignored;
 	wait_for_thread(thread, &ignored);
+	stop_application_services();
 	{
 		std::lock_guard<std::mutex> guard(fAppData->pulseMutex);
 		fAppData->pulseStop = true;

@@ -3,6 +3,7 @@
 #include "SettingsStore.h"
 #include "ptvLocale.h"
 
+#include "ImageListFile.h"
 #include "ptvFileListView.h"
 #include "ptvTreeView.h"
 #include "ptvWindow.h"
@@ -20,6 +21,9 @@ ptvApplication::ptvApplication(bool createMainWindow)
 	settings(NULL),
 	mainWindow(NULL)
 {
+	// Before anything asks the shared MIME database about a file: it reads its packages once.
+	ImageList_RegisterType();
+
 	// The language list is known before the settings say which language to load.
 	new ptvLocale();
 	Locale->LoadLanguages();

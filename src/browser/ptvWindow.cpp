@@ -3,7 +3,9 @@
 #include "ptvWindow.h"
 
 #include "ptvApplication.h"
+#include "ptvBDCPInterface.h"
 #include "ptvBitmapWorker.h"
+#include "ptvCameraConfigWindow.h"
 #include "ptvBrowserSettings.h"
 #include "ptvFileListView.h"
 #include "ptvImageListWindow.h"
@@ -14,6 +16,8 @@
 #include "TumbnailCache.h"
 #include "ptvBigPicture.h"
 #include "ptvPictureWindow.h"
+#include "ptvPreferencesWindow.h"
+#include "ptvSendEmailWindow.h"
 
 #include <Message.h>
 #include <Alert.h>
@@ -129,7 +133,9 @@ ptvWindow::ptvWindow()
 {
 	pluginManager = new ptvPluginInterfaceManager();
 	pluginManager->LoadPlugins(NULL);
-	// FIXME: the camera add-on manager: new ptvBDCPInterface(), then BDCPInterface->LoadAll() and LoadDefCams().
+	new ptvBDCPInterface();
+	BDCPInterface->LoadAll();
+	BDCPInterface->LoadDefCams();
 
 	showFolderMenu = ptv_setting_bool("ptvWindow::ShowFolderMenu", false);
 	showFolderView = ptv_setting_bool("ptvWindow::ShowFolderView", false);
@@ -242,7 +248,8 @@ ptvWindow::~ptvWindow()
 	}
 	watchedNodes.MakeEmpty();
 	delete savePanel;
-	// FIXME: delete the camera add-on manager (BDCPInterface) once it exists.
+	// The manager clears BDCPInterface as it goes.
+	delete BDCPInterface;
 
 	// Rows go before the views: a list emptied while its container is destroyed would call into it.
 	fileListView->CleanListContent();
@@ -263,6 +270,7 @@ ptvWindow::BuildMenus()
 	BMenu* file = new BMenu(ptv_text(1, "File"));
 	file->AddItem(new BMenuItem(ptv_text(0, "Save Settings"), new BMessage(PTV_CMD_SAVE_SETTINGS), 'G'));
 	file->AddItem(new BMenuItem(ptv_text(2, "Preferences"), new BMessage(PTV_CMD_PREFERENCES), 'P'));
+	file->AddItem(new BMenuItem(ptv_text(127, "Cameras..."), new BMessage(PTV_CMD_CAMERA_CONFIG)));
 	file->AddSeparatorItem();
 	file->AddItem(new BMenuItem(ptv_text(3, "Show ImageList Window"), new BMessage(PTV_CMD_SHOW_IMAGELIST),
 		'I'));
@@ -570,7 +578,7 @@ ptvWindow::MessageReceived(BMessage* message)
 			SwitchPane();
 			break;
 		case PTV_CMD_PREFERENCES:
-			// FIXME: new ptvPreferencesWindow(this) once the preferences window exists.
+			new ptvPreferencesWindow(this);
 			break;
 		case PTV_CMD_SHOW_FOLDERS_FIRST:
 			fileListView->showFoldersFirst = !fileListView->showFoldersFirst;
@@ -634,7 +642,7 @@ ptvWindow::MessageReceived(BMessage* message)
 		case PTV_CMD_PICK_VIEW_COLOR:
 		case PTV_CMD_PICK_TUMBNAIL_BACKGROUND:
 		case PTV_CMD_PICK_TUMBNAIL_HOVER:
-			// FIXME: open a BColorPickerWindow (result 0x20002, 0x20003, 0x20004) once it exists.
+			OpenColorPicker(message->what);
 			break;
 		case PTV_CMD_MOVE_TO:
 		case PTV_CMD_COPY_TO:
@@ -642,8 +650,11 @@ ptvWindow::MessageReceived(BMessage* message)
 			break;
 		case PTV_CMD_SHOW_IMAGELIST:
 			if (imageListWindow != NULL && imageListWindow->Lock()) {
-				if (imageListWindow->IsHidden())
+				if (imageListWindow->IsHidden()) {
 					imageListWindow->Show();
+					// It lies where this window does: in front, or the user would not see it come.
+					imageListWindow->Activate();
+				}
 				imageListWindow->Unlock();
 			}
 			break;
@@ -653,9 +664,14 @@ ptvWindow::MessageReceived(BMessage* message)
 		case PTV_CMD_ADD_ALL_TO_IMAGELIST:
 			AddToImageList(true);
 			break;
-		case PTV_CMD_SEND_EMAIL:
-			// FIXME: new ptvSendEmailWindow(path of the pop-up's thumbnail) once it exists.
+		case PTV_CMD_SEND_EMAIL: {
+			ptvTumbnailItem* item = tumbnailView->PopUpEntry();
+			BPath path;
+			BEntry entry;
+			if (item != NULL && entry.SetTo(&item->ref) == B_OK && entry.GetPath(&path) == B_OK)
+				new ptvSendEmailWindow(path.Path());
 			break;
+		}
 		case PTV_CMD_SHOW_IN_NEW_WINDOW:
 		{
 			ptvTumbnailItem* item = tumbnailView->PopUpEntry();
@@ -671,7 +687,7 @@ ptvWindow::MessageReceived(BMessage* message)
 			break;
 		}
 		case PTV_CMD_CAMERA_CONFIG:
-			// FIXME: new ptvCameraConfigWindow() once the camera windows exist.
+			new ptvCameraConfigWindow();
 			break;
 		case PTV_CMD_OPEN_WITH_PREFERED: {
 			ptvTumbnailItem* item = tumbnailView->PopUpEntry();

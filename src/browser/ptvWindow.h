@@ -132,6 +132,8 @@ private:
 	void MoveOrCopy(BMessage* message);
 	void TrashPopUpEntry();
 	void SetColumnShown(int32 column);
+	// Opens a colour picker for one of the grid's colours (0x10029, 0x10030, 0x10031).
+	void OpenColorPicker(uint32 command);
 	void AddToImageList(bool all);
 	bool LockForLoader(int32 run);
 

@@ -55,9 +55,6 @@ ptvImageListWindow::ptvImageListWindow(ptvWindow* theOwner)
 	scrollView(NULL),
 	menuBar(NULL)
 {
-	// File managers and the browser know saved lists by their type; the shared database learns it here.
-	ImageList_RegisterType();
-
 	menuBar = new BMenuBar(Bounds(), NULL, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_ITEMS_IN_ROW, true);
 	BuildMenus();
 	AddChild(menuBar);

@@ -23,6 +23,7 @@
 #include "ptvBigPicture.h"
 #include "ptvLocale.h"
 #include "ptvPluginInterface.h"
+#include "ptvSetBackgroundWindow.h"
 #include "ptvWindow.h"
 
 #include <stdio.h>
@@ -295,9 +296,15 @@ void ptvPictureWindow::MessageReceived(BMessage* message)
 		case kFullScreen:
 			ToggleFullScreen();
 			break;
-		case kSetBackground:
-			// FIXME: opens the set-as-background window once it exists.
+		case kSetBackground: {
+			BEntry entry(&pictureView->ref, false);
+			if (entry.InitCheck() != B_OK)
+				break;
+			ptvSetBackgroundWindow* background = new ptvSetBackgroundWindow();
+			background->Show();
+			background->ShowWith(&entry);
 			break;
+		}
 		case kRunEffect: {
 			BMessage* copy = new BMessage(*message);
 			copy->AddPointer("Window", this);

@@ -646,12 +646,12 @@ TEST(Messenger, ScriptingRequestsReachAStandInBySignature)
 	};
 	Server* server = new Server;
 	server->Run();
-	register_local_application("application/x-vnd.Be-TRAK", server);
+	register_local_application("application/x-vnd.Pictavo-test-server", server);
 
 	status_t status = B_ERROR;
-	BMessenger tracker("application/x-vnd.be-trak", -1, &status);
+	BMessenger tracker("application/x-vnd.pictavo-TEST-server", -1, &status);
 	ASSERT_EQ(status, B_OK);
-	EXPECT_TRUE(be_roster->IsRunning("application/x-vnd.Be-TRAK"));
+	EXPECT_TRUE(be_roster->IsRunning("application/x-vnd.Pictavo-test-server"));
 
 	BMessage request(B_GET_PROPERTY);
 	EXPECT_FALSE(request.HasSpecifiers());
@@ -685,7 +685,7 @@ TEST(Messenger, ScriptingRequestsReachAStandInBySignature)
 
 	server->Lock();
 	server->Quit();
-	EXPECT_FALSE(BMessenger("application/x-vnd.Be-TRAK").IsValid());
-	EXPECT_FALSE(be_roster->IsRunning("application/x-vnd.Be-TRAK"));
-	unregister_local_application("application/x-vnd.Be-TRAK");
+	EXPECT_FALSE(BMessenger("application/x-vnd.Pictavo-test-server").IsValid());
+	EXPECT_FALSE(be_roster->IsRunning("application/x-vnd.Pictavo-test-server"));
+	unregister_local_application("application/x-vnd.Pictavo-test-server");
 }

@@ -179,12 +179,12 @@ TEST(ShippedLanguagesTest, DeutschKeepsItsPlacesAndFormats)
 	EXPECT_STREQ(name, "Deutsch");
 
 	Texts texts = ReadTexts(file, false);
-	ASSERT_EQ(texts.size(), 127u);
+	ASSERT_EQ(texts.size(), 128u);
 	struct Expected {
 		int id;
 		const char* text;
 	} expected[] = {{0, "Einstellungen speichern"}, {17, "Name"}, {50, "OK"}, {91, "%i Bilder"},
-		{126, "Bevorzugtes Programm"}};
+		{126, "Bevorzugtes Programm"}, {127, "Kameras..."}};
 	for (const Expected& e : expected) {
 		ASSERT_TRUE(texts[e.id].has_value()) << e.id;
 		EXPECT_EQ(*texts[e.id], e.text) << e.id;

@@ -11,6 +11,7 @@
 #include <StringView.h>
 #include <TextControl.h>
 #include <TextView.h>
+#include <Bitmap.h>
 
 #include <TestApp.h>
 
@@ -146,4 +147,10 @@ TEST_F(ConfigWindow, ProgressShowsImagesDoneOfAll)
 	ASSERT_NE(progress, nullptr);
 	EXPECT_STREQ(progress->Text(), "12 of 200 images");
 	window->Unlock();
+	// For looking at: the window as a run shows it.
+	ASSERT_TRUE(TestApp::WaitForIdle());
+	std::unique_ptr<BBitmap> shot = TestApp::Capture(window);
+	ASSERT_NE(shot, nullptr);
+	fs::create_directories(BIN_DIR "/../screenshots");
+	TestApp::SavePng(shot.get(), BIN_DIR "/../screenshots/webalbum.png");
 }

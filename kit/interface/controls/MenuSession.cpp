@@ -358,7 +358,7 @@ MenuWindow::MenuWindow(std::shared_ptr<MenuSession> session, BMenu* menu, int32 
 		  B_NO_BORDER_WINDOW_LOOK, B_FLOATING_ALL_WINDOW_FEEL,
 		  B_NOT_MOVABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE | B_NOT_RESIZABLE
 			  | B_KIT_POP_UP_WINDOW),
-	  fSession(session), fMenu(menu), fLevel(level), fClosed(false)
+	  fSession(session), fMenu(menu), fLevel(level), fClosed(false), fScroll(0), fScrollRange(0)
 {
 	fMenu->MoveTo(0, 0);
 	fMenu->_SetSession(session, level);
@@ -367,10 +367,15 @@ MenuWindow::MenuWindow(std::shared_ptr<MenuSession> session, BMenu* menu, int32 
 	float width = max_c(fMenu->Bounds().Width(), minWidth);
 	float height = fMenu->Bounds().Height();
 	fMenu->ResizeTo(width, height);
-	ResizeTo(width, height);
 
-	// Keep the menu on the screen: a submenu flips to the other side of its item, a menu too low moves up.
+	// Keep the menu on the screen: a submenu flips to the other side of its item, a menu too low moves up,
+	// a menu taller than the screen scrolls.
 	BRect screen = BScreen(B_MAIN_SCREEN_ID).Frame();
+	if (height > screen.Height()) {
+		fScrollRange = height - screen.Height();
+		height = screen.Height();
+	}
+	ResizeTo(width, height);
 	float x = where.x, y = where.y;
 	if (x + width > screen.right) {
 		if (avoid.IsValid() && avoid.left - width - 1 >= screen.left)
@@ -385,6 +390,10 @@ MenuWindow::MenuWindow(std::shared_ptr<MenuSession> session, BMenu* menu, int32 
 	if (y < screen.top)
 		y = screen.top;
 	MoveTo(floorf(x), floorf(y));
+	if (fScrollRange > 0) {
+		if (BMenuItem* marked = fMenu->FindMarked())
+			_ScrollToShow(marked->Frame());
+	}
 	fSession->_WindowOpened(this, fMenu, level, Frame());
 	Show();
 }
@@ -411,6 +420,15 @@ void MenuWindow::DispatchMessage(BMessage* message, BHandler* handler)
 			BPoint screen;
 			if (message->FindPoint("screen_where", &screen) != B_OK)
 				screen = ConvertToScreen(where);
+			// The part of a scrolled menu that lies beyond the window is not there for the pointer.
+			if (fScrollRange > 0 && !Bounds().Contains(where)) {
+				fSession->NotePointer(message->what, screen, false);
+				BMenuItem* selected = fMenu->_SelectedItem();
+				if (message->what == B_MOUSE_MOVED && selected != NULL && selected->Submenu() == NULL)
+					fMenu->_SelectItem(NULL);
+				fSession->Route(message->what, screen, fLevel);
+				return;
+			}
 			BPoint local = fMenu->ConvertFromScreen(screen);
 			fSession->NotePointer(message->what, screen, fMenu->Bounds().Contains(local));
 			fMenu->_TrackMouse(message->what, local);
@@ -423,11 +441,22 @@ void MenuWindow::DispatchMessage(BMessage* message, BHandler* handler)
 			if (message->FindString("bytes", &bytes) != B_OK || bytes == NULL)
 				return;
 			int32 length = static_cast<int32>(strlen(bytes));
-			if (!fSession->Key(bytes, length, fLevel))
-				fMenu->_TrackKey(bytes, length);
+			if (!fSession->Key(bytes, length, fLevel)) {
+				if (length != 1 || !_JumpKey(bytes[0]))
+					fMenu->_TrackKey(bytes, length);
+				_ScrollToSelection();
+			}
 			return;
 		}
-		case B_MOUSE_WHEEL_CHANGED:
+		case B_MOUSE_WHEEL_CHANGED: {
+			float delta = 0;
+			if (!fClosed && fScrollRange > 0 && message->FindFloat("be:wheel_delta_y", &delta) == B_OK
+				&& fMenu->CountItems() > 0) {
+				// Three items a notch, as list views scroll.
+				_ScrollTo(fScroll + delta * 3 * (fMenu->ItemAt(0)->Frame().Height() + 1));
+			}
+			return;
+		}
 		case B_KEY_UP:
 			return;
 		default:
@@ -456,8 +485,11 @@ void MenuWindow::MessageReceived(BMessage* message)
 		}
 		case kMsgMenuKey: {
 			const char* bytes = NULL;
-			if (!fClosed && message->FindString("bytes", &bytes) == B_OK && bytes != NULL)
-				fMenu->_TrackKey(bytes, static_cast<int32>(strlen(bytes)));
+			if (!fClosed && message->FindString("bytes", &bytes) == B_OK && bytes != NULL) {
+				if (strlen(bytes) != 1 || !_JumpKey(bytes[0]))
+					fMenu->_TrackKey(bytes, static_cast<int32>(strlen(bytes)));
+				_ScrollToSelection();
+			}
 			break;
 		}
 		case kMsgMenuOpenDone:
@@ -474,6 +506,80 @@ void MenuWindow::MessageReceived(BMessage* message)
 		default:
 			BWindow::MessageReceived(message);
 	}
+}
+
+void MenuWindow::_ScrollTo(float offset)
+{
+	offset = floorf(max_c(0, min_c(offset, fScrollRange)));
+	if (offset == fScroll)
+		return;
+	fScroll = offset;
+	fMenu->MoveTo(0, -fScroll);
+}
+
+bool MenuWindow::_JumpKey(char key)
+{
+	// Home, End and the page keys move through a menu too long for the arrows alone.
+	int32 count = fMenu->CountItems();
+	if (fScrollRange <= 0 || fClosed || count == 0)
+		return false;
+	int32 page = max_c(1, static_cast<int32>(Bounds().Height() / (fMenu->ItemAt(0)->Frame().Height() + 1)) - 1);
+	BMenuItem* selected = fMenu->_SelectedItem();
+	int32 current = selected != NULL ? fMenu->IndexOf(selected) : -1;
+	int32 target;
+	int32 direction;
+	switch (key) {
+		case B_HOME:
+			target = 0;
+			direction = 1;
+			break;
+		case B_END:
+			target = count - 1;
+			direction = -1;
+			break;
+		case B_PAGE_DOWN:
+			target = min_c(count - 1, current + page);
+			direction = 1;
+			break;
+		case B_PAGE_UP:
+			target = max_c(0, current - page);
+			direction = -1;
+			break;
+		default:
+			return false;
+	}
+	// The nearest item that can be highlighted, that way first, then the other.
+	for (int32 way : {direction, -direction}) {
+		for (int32 i = target; i >= 0 && i < count; i += way) {
+			BMenuItem* item = fMenu->ItemAt(i);
+			if (item->IsEnabled() && dynamic_cast<BSeparatorItem*>(item) == NULL) {
+				fMenu->_SelectItem(item);
+				fSession->CloseAbove(fLevel);
+				return true;
+			}
+		}
+	}
+	return true;
+}
+
+void MenuWindow::_ScrollToSelection()
+{
+	// A key may have ended the session; a menu that fits never scrolls.
+	if (fScrollRange <= 0 || fClosed)
+		return;
+	if (BMenuItem* selected = fMenu->_SelectedItem())
+		_ScrollToShow(selected->Frame());
+}
+
+void MenuWindow::_ScrollToShow(BRect itemFrame)
+{
+	if (fScrollRange <= 0)
+		return;
+	float shown = Bounds().Height();
+	if (itemFrame.top < fScroll)
+		_ScrollTo(itemFrame.top);
+	else if (itemFrame.bottom > fScroll + shown)
+		_ScrollTo(itemFrame.bottom - shown);
 }
 
 void MenuWindow::_Close()

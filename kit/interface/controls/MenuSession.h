@@ -116,7 +116,9 @@ void WaitUntilHidden(BMenu* menu);
 
 }
 
-// The pop-up window that shows one open menu level.
+// The pop-up window that shows one open menu level. A menu taller than the screen gets a window of the
+// screen's height and scrolls inside it: with the wheel, and with the keys (the arrows, Home, End, Page Up and
+// Page Down), which keep the highlighted item in sight; a menu that opens with a marked item shows it.
 class MenuWindow : public BWindow {
 public:
 	MenuWindow(std::shared_ptr<MenuSession> session, BMenu* menu, int32 level, BPoint where, BRect avoid,
@@ -130,11 +132,18 @@ public:
 
 private:
 	void _Close();
+	void _ScrollTo(float offset);
+	bool _JumpKey(char key);
+	void _ScrollToSelection();
+	void _ScrollToShow(BRect itemFrame);
 
 	std::shared_ptr<MenuSession> fSession;
 	BMenu* fMenu;
 	int32 fLevel;
 	bool fClosed;
+	// How far the menu is scrolled up in the window, and how far it can be (0 when it fits).
+	float fScroll;
+	float fScrollRange;
 };
 
 #endif
