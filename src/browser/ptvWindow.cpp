@@ -194,6 +194,7 @@ ptvWindow::ptvWindow()
 		treeView->GoTo(startRef);
 
 	pictureWindow = new ptvPictureWindow(this, false);
+	pictureMessenger = BMessenger(pictureWindow);
 	imageListWindow = new ptvImageListWindow(this);
 	imageListMessenger = BMessenger(imageListWindow);
 	if (imageListWindow->Lock()) {
@@ -440,24 +441,38 @@ ptvWindow::SwitchPane()
 	splitPane->Update();
 }
 
+ptvPictureWindow*
+ptvWindow::LockPictureWindow()
+{
+	return pictureWindow != NULL && pictureMessenger.LockTarget() ? pictureWindow : NULL;
+}
+
+ptvImageListWindow*
+ptvWindow::LockImageListWindow()
+{
+	return imageListWindow != NULL && imageListMessenger.LockTarget() ? imageListWindow : NULL;
+}
+
 void
 ptvWindow::AddToImageList(bool all)
 {
-	if (imageListWindow == NULL)
+	ptvImageListWindow* list = LockImageListWindow();
+	if (list == NULL)
 		return;
 	if (all) {
 		for (int32 i = 0; i < tumbnailView->CountEntries(); i++)
-			imageListWindow->AddRef(&tumbnailView->EntryAt(i)->ref);
-		return;
+			list->AddRef(&tumbnailView->EntryAt(i)->ref);
+	} else {
+		BList* selection = tumbnailView->Selection();
+		if (selection == NULL || selection->CountItems() < 2) {
+			if (ptvTumbnailItem* item = tumbnailView->PopUpEntry())
+				list->AddRef(&item->ref);
+		} else {
+			for (int32 i = 0; i < selection->CountItems(); i++)
+				list->AddRef(&static_cast<ptvTumbnailItem*>(selection->ItemAt(i))->ref);
+		}
 	}
-	BList* selection = tumbnailView->Selection();
-	if (selection == NULL || selection->CountItems() < 2) {
-		if (ptvTumbnailItem* item = tumbnailView->PopUpEntry())
-			imageListWindow->AddRef(&item->ref);
-		return;
-	}
-	for (int32 i = 0; i < selection->CountItems(); i++)
-		imageListWindow->AddRef(&static_cast<ptvTumbnailItem*>(selection->ItemAt(i))->ref);
+	list->Unlock();
 }
 
 void
@@ -589,11 +604,12 @@ ptvWindow::MessageReceived(BMessage* message)
 		case PTV_CMD_SHOW_IMAGE:
 		{
 			ptvTumbnailItem* item = tumbnailView->PopUpEntry();
-			if (item == NULL || pictureWindow == NULL || !pictureWindow->Lock())
+			ptvPictureWindow* viewer = item != NULL ? LockPictureWindow() : NULL;
+			if (viewer == NULL)
 				break;
 			BEntry entry(&item->ref);
-			pictureWindow->ShowEntry(&entry);
-			pictureWindow->Unlock();
+			viewer->ShowEntry(&entry);
+			viewer->Unlock();
 			break;
 		}
 		case PTV_CMD_TUMBNAIL_SIZE: {
@@ -649,13 +665,13 @@ ptvWindow::MessageReceived(BMessage* message)
 			MoveOrCopy(message);
 			break;
 		case PTV_CMD_SHOW_IMAGELIST:
-			if (imageListWindow != NULL && imageListWindow->Lock()) {
-				if (imageListWindow->IsHidden()) {
-					imageListWindow->Show();
+			if (ptvImageListWindow* list = LockImageListWindow()) {
+				if (list->IsHidden()) {
+					list->Show();
 					// It lies where this window does: in front, or the user would not see it come.
-					imageListWindow->Activate();
+					list->Activate();
 				}
-				imageListWindow->Unlock();
+				list->Unlock();
 			}
 			break;
 		case PTV_CMD_ADD_TO_IMAGELIST:
@@ -746,12 +762,12 @@ ptvWindow::MessageReceived(BMessage* message)
 				ptv_setting_int("ptvTumbnailView::doubleButtonBehaviour", 1));
 			if (TumbnailCache != NULL)
 				TumbnailCache->Enable(ptv_setting_bool("ptvApplication::TumbnailCachingEnabled", true));
-			if (pictureWindow != NULL && pictureWindow->Lock()) {
+			if (ptvPictureWindow* viewer = LockPictureWindow()) {
 				rgb_color back;
 				to_rgb(ptv_setting_int("ptvPictureWindow::BackColor", static_cast<int32>(0xD8D8D8FF)), back);
-				pictureWindow->PictureView()->SetViewColor(back);
-				pictureWindow->PictureView()->Invalidate();
-				pictureWindow->Unlock();
+				viewer->PictureView()->SetViewColor(back);
+				viewer->PictureView()->Invalidate();
+				viewer->Unlock();
 			}
 			break;
 		case PTV_FILE_LIST_SELECTION:

@@ -97,6 +97,12 @@ public:
 	// True while a folder load runs.
 	bool IsLoading() const { return dirLooperThread >= 0; }
 	BMenuBar* MenuBar() const { return menuBar; }
+	// The shared viewer and the image list window, locked, or NULL once they are gone: at the end the
+	// application quits them before this window (newer windows first), so they are reached through messengers.
+	ptvPictureWindow* LockPictureWindow();
+	ptvImageListWindow* LockImageListWindow();
+	BMessenger pictureMessenger;
+	BMessenger imageListMessenger;
 	bool ShowsTumbnails() const { return showTumbnailView; }
 
 	ptvFileListView* fileListView;
@@ -137,7 +143,6 @@ private:
 	void AddToImageList(bool all);
 	bool LockForLoader(int32 run);
 
-	BMessenger imageListMessenger;
 	BLocker folderImagesLock;
 	// The current load's number; a loading thread publishes only while its number is current. Written
 	// with the window locked.

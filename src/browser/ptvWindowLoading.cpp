@@ -62,7 +62,7 @@ ptvWindow::DefaultOnInvoke(ptvWindow* window, BEntry* entry)
 		if (Entry_IsImageList(entry) && window->imageListWindow != NULL && entry->GetRef(&ref) == B_OK) {
 			BMessage open(B_REFS_RECEIVED);
 			open.AddRef("refs", &ref);
-			window->imageListWindow->PostMessage(&open);
+			window->imageListMessenger.SendMessage(&open);
 			window->PostMessage(PTV_CMD_SHOW_IMAGELIST);
 		}
 		return;
@@ -108,8 +108,8 @@ ptvWindow::DefaultOnSelect(ptvWindow* window, BEntry* entry)
 			}
 		}
 	}
-	ptvPictureWindow* viewer = window->pictureWindow;
-	if (viewer == NULL || !viewer->Lock())
+	ptvPictureWindow* viewer = window->LockPictureWindow();
+	if (viewer == NULL)
 		return;
 	if (position >= 0)
 		viewer->SetCurrentImagePosition(position);

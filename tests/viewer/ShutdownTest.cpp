@@ -137,3 +137,21 @@ TEST_F(Shutdown, QuittingWhileTreeRowsAreBeingRead)
 	});
 	QuitProgram();
 }
+
+TEST_F(Shutdown, TheMainWindowsLastCommandsFindItsOwnWindowsGone)
+{
+	StartOn(1);
+	BMessenger shared(Read<ptvPictureWindow*>([&] { return window->pictureWindow; }));
+	ASSERT_TRUE(shared.IsValid());
+	// Held while the application quits its newer windows; the commands queued meanwhile run once the
+	// shared viewer and the image list window are gone, and must not reach them.
+	window->Lock();
+	be_app->PostMessage(B_QUIT_REQUESTED);
+	EXPECT_TRUE(TestApp::WaitFor([&] { return !shared.IsValid(); }));
+	window->PostMessage(PTV_NOTE_PREFERENCES_CLOSED);
+	window->PostMessage(PTV_CMD_SHOW_IMAGELIST);
+	window->PostMessage(PTV_CMD_ADD_ALL_TO_IMAGELIST);
+	window->Unlock();
+	Stop();
+	EXPECT_EQ(be_app, nullptr);
+}
