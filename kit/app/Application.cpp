@@ -32,6 +32,9 @@ BMessenger be_app_messenger;
 namespace {
 
 std::mutex sAppMutex;
+// Guards be_app_messenger for the kit's own readers, which run on any thread (the node monitor's replies,
+// posts without a reply target) while an application starts or ends.
+std::mutex sAppMessengerMutex;
 DisplayHost* sDisplayHost = nullptr;
 
 void PostLaunchMessages(BLooper* app, const std::vector<std::string>& arguments, const std::string& cwd);
@@ -78,6 +81,12 @@ struct BApplication::AppData {
 	std::unique_ptr<SingleLaunchListener> launchListener;
 };
 
+BMessenger BPrivate::application_messenger()
+{
+	std::lock_guard<std::mutex> guard(sAppMessengerMutex);
+	return be_app_messenger;
+}
+
 BApplication::BApplication(const char* signature) : BApplication(signature, nullptr) {}
 
 BApplication::BApplication(const char* signature, status_t* error)
@@ -110,7 +119,10 @@ BApplication::BApplication(const char* signature, status_t* error)
 			exit(0);
 	}
 	be_app = this;
-	be_app_messenger = BMessenger(this);
+	{
+		std::lock_guard<std::mutex> guard(sAppMessengerMutex);
+		be_app_messenger = BMessenger(this);
+	}
 
 	if (display_host_factory factory = registered_display_host_factory()) {
 		fAppData->host.reset(factory());
@@ -149,6 +161,7 @@ BApplication::~BApplication()
 		}
 		fAppData->host.reset();
 		be_app = nullptr;
+		std::lock_guard<std::mutex> guard(sAppMessengerMutex);
 		be_app_messenger = BMessenger();
 	}
 	delete fAppData;
@@ -234,7 +247,7 @@ thread_id BApplication::Run()
 					if (!fAppData->pulseChanged.wait_for(guard, std::chrono::microseconds(rate),
 							[&] { return fAppData->pulseStop || fAppData->pulseRate != rate; })) {
 						guard.unlock();
-						be_app_messenger.SendMessage(B_PULSE);
+						BPrivate::application_messenger().SendMessage(B_PULSE);
 						guard.lock();
 					}
 				}

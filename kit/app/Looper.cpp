@@ -211,7 +211,7 @@ status_t BLooper::PostMessage(BMessage* message, BHandler* handler, BHandler* re
 			return B_MISMATCHED_VALUES;
 		handlerToken = handler->_Token();
 	}
-	BMessenger replyMessenger = replyTo != nullptr ? BMessenger(replyTo) : be_app_messenger;
+	BMessenger replyMessenger = replyTo != nullptr ? BMessenger(replyTo) : BPrivate::application_messenger();
 	return Private::Deliver(_Token(), handlerToken, *message, replyMessenger, nullptr, false);
 }
 

@@ -75,8 +75,17 @@ protected:
 		TestApp::CloseBox(panel);
 		ASSERT_TRUE(TestApp::WaitFor([&] {
 			for (int32 i = 0; i < be_app->CountWindows(); i++) {
-				if (be_app->WindowAt(i) != window && !be_app->WindowAt(i)->IsHidden())
-					return false;
+				BWindow* other = be_app->WindowAt(i);
+				if (other == window)
+					continue;
+				// Read under the window's lock: its own thread shows and hides it.
+				BMessenger messenger(other);
+				if (messenger.LockTarget()) {
+					bool hidden = other->IsHidden();
+					other->Unlock();
+					if (!hidden)
+						return false;
+				}
 			}
 			return true;
 		})) << "the panel closed";

@@ -20,6 +20,13 @@
 #include <unordered_map>
 #include <vector>
 
+namespace BPrivate {
+
+// be_app_messenger, read under the lock its writers take: the kit reads it on any thread.
+BMessenger application_messenger();
+
+}
+
 struct ReplyRendezvous;
 
 // A looper's recursive lock. It outlives the looper (shared by everyone who waits on it), so that a thread
