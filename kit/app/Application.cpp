@@ -28,6 +28,9 @@
 BApplication* be_app = nullptr;
 BMessenger be_app_messenger;
 
+// Weak: a program that declares no flags leaves it undefined.
+extern "C" __attribute__((weak)) const uint32 be_app_flags;
+
 
 namespace {
 
@@ -39,6 +42,11 @@ DisplayHost* sDisplayHost = nullptr;
 
 void PostLaunchMessages(BLooper* app, const std::vector<std::string>& arguments, const std::string& cwd);
 std::string WorkingFolder();
+
+uint32 AppFlags()
+{
+	return &be_app_flags != nullptr ? be_app_flags : uint32(B_MULTIPLE_LAUNCH);
+}
 
 std::string LooperNameFor(const char* signature)
 {
@@ -106,9 +114,9 @@ BApplication::BApplication(const char* signature, status_t* error)
 			*error = fAppData->initStatus;
 		return;
 	}
-	// The program is launched once per user (B_SINGLE_LAUNCH): a later start hands its command line to the
-	// running one and leaves before it builds anything.
-	if (fAppData->initStatus == B_OK) {
+	// A single-launch program runs once per user: a later start hands its command line to the running one
+	// and leaves before it builds anything.
+	if (fAppData->initStatus == B_OK && (AppFlags() & B_LAUNCH_MASK) != B_MULTIPLE_LAUNCH) {
 		bool handedOver = false;
 		fAppData->launchListener = claim_single_launch(signature, process_arguments(), WorkingFolder(),
 			[this](const std::vector<std::string>& arguments, const std::string& cwd) {
@@ -405,7 +413,7 @@ status_t BApplication::GetAppInfo(app_info* info) const
 	info->thread = Thread();
 	info->team = current_team();
 	info->port = -1;
-	info->flags = B_SINGLE_LAUNCH;
+	info->flags = AppFlags();
 	strncpy(info->signature, Signature(), B_MIME_TYPE_LENGTH - 1);
 	info->signature[B_MIME_TYPE_LENGTH - 1] = '\0';
 	char executable[PATH_MAX];

@@ -22,6 +22,12 @@ enum {
 	B_ARGV_ONLY = 0x8
 };
 
+// Kit extension: the program's application flags, which its resources declared on the platform (there are no
+// resource files here). A program defines it once, beside main():
+//     const uint32 be_app_flags = B_SINGLE_LAUNCH;
+// An application of a program that declares none is B_MULTIPLE_LAUNCH, as a program without resources was.
+extern "C" const uint32 be_app_flags;
+
 struct app_info {
 	app_info();
 	~app_info();

@@ -105,9 +105,10 @@ ColumnListView::Draw(BRect updateRect)
 				continue;
 			PushState();
 			item->DrawItemColumn(this, frame, column, true);
+			rgb_color background = LowColor();
 			PopState();
 			if (column == expander && item->IsSuperItem())
-				DrawLatch(frame, item);
+				DrawLatch(frame, item, background);
 		}
 		BRect rest(columnsEnd, top, std::max(bounds.right, updateRect.right), bottom);
 		if (rest.IsValid() && rest.Intersects(updateRect)) {
@@ -129,14 +130,16 @@ ColumnListView::Draw(BRect updateRect)
 
 
 void
-ColumnListView::DrawLatch(BRect expanderRect, const CLVListItem* item)
+ColumnListView::DrawLatch(BRect expanderRect, const CLVListItem* item, rgb_color background)
 {
 	BRect latch = LatchRect(item, expanderRect.top);
 	if (!latch.IsValid())
 		return;
 	PushState();
 	SetDrawingMode(B_OP_COPY);
-	SetHighColor(item->IsSelected() ? make_color(255, 255, 255) : make_color(96, 96, 96));
+	// A row that highlights only its name (the folder tree) keeps a light expander cell when selected.
+	bool dark = background.red * 299 + background.green * 587 + background.blue * 114 < 128000;
+	SetHighColor(dark ? make_color(255, 255, 255) : make_color(96, 96, 96));
 	if (item->IsExpanded()) {
 		FillTriangle(BPoint(latch.left, latch.top + 2), BPoint(latch.right, latch.top + 2),
 			BPoint((latch.left + latch.right) / 2, latch.bottom - 1));

@@ -177,7 +177,8 @@ private:
 	void ColumnWidthSet(CLVColumn* column, float width);
 	int32 HeaderHitColumn(BPoint where, bool* onRightEdge) const;
 	bool ColumnFrame(int32 columnIndex, const CLVListItem* item, BRect* frame) const;
-	void DrawLatch(BRect expanderRect, const CLVListItem* item);
+	// The latch contrasts with the background the row drew under it (its low colour).
+	void DrawLatch(BRect expanderRect, const CLVListItem* item, rgb_color background);
 	BRect LatchRect(const CLVListItem* item, float top) const;
 	int32 ExpanderColumn() const;
 

@@ -102,9 +102,11 @@ void BView::MakeFocus(bool focus)
 		BView* previous = data->focus;
 		if (previous == this)
 			return;
-		data->focus = this;
+		// The old focus is told while it still has the focus, so that its own MakeFocus(false) sees the change
+		// (a text field reports its edit and stops drawing its caret).
 		if (previous != NULL)
 			previous->MakeFocus(false);
+		data->focus = this;
 	} else if (data->focus == this) {
 		data->focus = NULL;
 	}

@@ -133,8 +133,19 @@ void WindowInput::Mouse(BWindow* window, BWindow::Data* data, BMessage* message)
 		case B_MOUSE_DOWN: {
 			bool firstClick = false;
 			message->FindBool("be:first_click", &firstClick);
-			if (firstClick && (data->flags & B_WILL_ACCEPT_FIRST_CLICK) == 0)
-				return;
+			if (firstClick) {
+				if ((data->flags & B_WILL_ACCEPT_FIRST_CLICK) == 0)
+					return;
+				// The click activates the window, and a window that accepts it handles it as a click into the
+				// active window, as on the platform, where the activation comes first: the views see neither
+				// the mark nor an inactive window.
+				message->RemoveName("be:first_click");
+				if (!data->active) {
+					data->active = true;
+					window->WindowActivated(true);
+					ActivateTree(top, true);
+				}
+			}
 			BView* target = data->mouseGrab != NULL ? data->mouseGrab : window_view_at(top, where);
 			BPoint local = ToView(target, where);
 			SetViewWhere(message, local);

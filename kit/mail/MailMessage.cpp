@@ -283,7 +283,7 @@ status_t BMailMessage::Data::Compose(BDataIO* file, const std::vector<MailAddres
 		}
 	}
 	Field* from = Find("From");
-	std::vector<MailAddress> sender = from != nullptr ? from->addresses : defaultFrom;
+	std::vector<MailAddress> sender = from != nullptr && !from->addresses.empty() ? from->addresses : defaultFrom;
 	if ((from == nullptr || from->addresses.empty()) && !defaultFrom.empty())
 		head += AddressField("From", defaultFrom);
 	if (Find("Date") == nullptr)
@@ -381,9 +381,9 @@ status_t BMailMessage::AddEnclosure(const char* path, bool clobber)
 	Enclosure enclosure;
 	enclosure.path = path;
 	BNode node(path);
-	BNodeInfo info2(&node);
+	BNodeInfo nodeInfo(&node);
 	char type[B_MIME_TYPE_LENGTH] = "";
-	if (node.InitCheck() == B_OK && info2.GetType(type) == B_OK)
+	if (node.InitCheck() == B_OK && nodeInfo.GetType(type) == B_OK)
 		enclosure.mimeType = type;
 	if (clobber)
 		fData->enclosures.clear();

@@ -13,6 +13,8 @@
 #include "interface/display/WindowData.h"
 
 #include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
 #include <QImage>
 #include <QMimeData>
 #include <QUrl>
@@ -335,7 +337,13 @@ void TestApp::MouseUp(BWindow* window, BPoint where, uint32 buttons, uint32 modi
 
 void TestApp::Click(BWindow* window, BPoint where, uint32 buttons, int32 clicks, uint32 modifiers)
 {
-	QWindow* native = NativeShown(window, true);
+	if (NativeShown(window, true) != nullptr)
+		ClickAsIs(window, where, buttons, clicks, modifiers);
+}
+
+void TestApp::ClickAsIs(BWindow* window, BPoint where, uint32 buttons, int32 clicks, uint32 modifiers)
+{
+	QWindow* native = NativeShown(window, false);
 	if (native == nullptr)
 		return;
 	ulong time = sClock += 1000;
@@ -551,6 +559,23 @@ bool TestApp::NativeActive(BWindow* window)
 		active = native != nullptr && native->isActive();
 	});
 	return active;
+}
+
+rgb_color TestApp::ScreenPixelAt(BPoint screenWhere)
+{
+	rgb_color color = {0, 0, 0, 0};
+	OnDisplayThread([&] {
+		QScreen* screen = QGuiApplication::primaryScreen();
+		if (screen == nullptr)
+			return;
+		QImage grabbed = screen->grabWindow(0, static_cast<int>(screenWhere.x), static_cast<int>(screenWhere.y), 1, 1)
+			.toImage();
+		if (grabbed.isNull())
+			return;
+		QRgb pixel = grabbed.pixel(0, 0);
+		color = make_color(qRed(pixel), qGreen(pixel), qBlue(pixel), 255);
+	});
+	return color;
 }
 
 int32 TestApp::NativeCursorShape(BWindow* window)

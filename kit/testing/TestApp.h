@@ -48,6 +48,9 @@ public:
 	// Input, at window coordinates (or a view's own), through the native window of a shown window.
 	static void Click(BWindow* window, BPoint where, uint32 buttons = B_PRIMARY_MOUSE_BUTTON, int32 clicks = 1,
 		uint32 modifiers = 0);
+	// The same clicks into a window that stays as it is (an inactive window gets a first click).
+	static void ClickAsIs(BWindow* window, BPoint where, uint32 buttons = B_PRIMARY_MOUSE_BUTTON,
+		int32 clicks = 1, uint32 modifiers = 0);
 	static void ClickView(BView* view, BPoint where, uint32 buttons = B_PRIMARY_MOUSE_BUTTON, int32 clicks = 1,
 		uint32 modifiers = 0);
 	static void MouseDown(BWindow* window, BPoint where, uint32 buttons = B_PRIMARY_MOUSE_BUTTON,
@@ -83,6 +86,9 @@ public:
 	// Whether the window's native window is shown and active, as the display server sees it.
 	static bool NativeVisible(BWindow* window);
 	static bool NativeActive(BWindow* window);
+	// What the screen shows at a point (screen coordinates): on a real X server, whichever window is in front
+	// there. (On the offscreen platform the screen holds nothing.)
+	static rgb_color ScreenPixelAt(BPoint screenWhere);
 	// The shape of the cursor over the native window (Qt's number for it; compare shapes with each other).
 	static int32 NativeCursorShape(BWindow* window);
 

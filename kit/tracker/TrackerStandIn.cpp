@@ -8,6 +8,7 @@
 #include <FindDirectory.h>
 #include <Handler.h>
 #include <Message.h>
+#include <MessageQueue.h>
 #include <Messenger.h>
 #include <Node.h>
 #include <Path.h>
@@ -47,22 +48,47 @@ void NotUnderstood(BMessage* request, status_t error, const char* why)
 
 }
 
+// Sets the background from the record, one request after the other; requests that queued up while one
+// ran are served by one more run, which reads the newest record anyway.
+class TrackerStandIn::Applier : public BLooper {
+public:
+	Applier() : BLooper("Tracker background") {}
+
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what != kRefreshBackground) {
+			BLooper::MessageReceived(message);
+			return;
+		}
+		while (BMessage* queued = MessageQueue()->FindMessage(kRefreshBackground, 0)) {
+			MessageQueue()->RemoveMessage(queued);
+			delete queued;
+		}
+		TrackerStandIn::ApplyDesktopBackground();
+	}
+};
+
 // The desktop window's pose view: what a messenger from "Poses" reaches.
 class TrackerStandIn::PoseView : public BHandler {
 public:
-	PoseView() : BHandler("Poses") {}
+	explicit PoseView(BLooper* applier) : BHandler("Poses"), fApplier(applier) {}
 
 	void MessageReceived(BMessage* message) override
 	{
 		if (message->what == kRefreshBackground)
-			TrackerStandIn::ApplyDesktopBackground();
+			fApplier.SendMessage(kRefreshBackground);
 		else
 			BHandler::MessageReceived(message);
 	}
+
+private:
+	BMessenger fApplier;
 };
 
-TrackerStandIn::TrackerStandIn() : BLooper("Tracker"), fDesktopPoses(new PoseView)
+TrackerStandIn::TrackerStandIn() : BLooper("Tracker"), fDesktopPoses(NULL), fApplier(new Applier)
 {
+	fApplier->Run();
+	fDesktopPoses = new PoseView(fApplier);
 	AddHandler(fDesktopPoses);
 }
 
@@ -70,6 +96,9 @@ TrackerStandIn::~TrackerStandIn()
 {
 	RemoveHandler(fDesktopPoses);
 	delete fDesktopPoses;
+	// Waits for a background being set to be done: the desktop's programs have a time limit.
+	fApplier->Lock();
+	fApplier->Quit();
 }
 
 void TrackerStandIn::MessageReceived(BMessage* message)
@@ -79,7 +108,7 @@ void TrackerStandIn::MessageReceived(BMessage* message)
 			_AnswerScripting(message);
 			break;
 		case kRefreshBackground:
-			ApplyDesktopBackground();
+			BMessenger(fApplier).SendMessage(kRefreshBackground);
 			break;
 		default:
 			BLooper::MessageReceived(message);

@@ -223,7 +223,8 @@ GPhoto2Camera::_Choose(std::string* model, std::string* port)
 	if (!port->empty() && !model->empty())
 		return B_OK;
 
-	// The model on the named port, or the first camera of all, as libgphoto2 detects them.
+	// The first camera libgphoto2 detects that fits what was named: on that port, or of that model.
+	std::string wanted = *model;
 	CameraList* detected = NULL;
 	if (gp_list_new(&detected) == GP_OK && gp_camera_autodetect(detected, fContext) >= GP_OK) {
 		int count = gp_list_count(detected);
@@ -233,7 +234,7 @@ GPhoto2Camera::_Choose(std::string* model, std::string* port)
 			if (gp_list_get_name(detected, i, &name) != GP_OK || gp_list_get_value(detected, i, &value) != GP_OK
 				|| name == NULL || value == NULL)
 				continue;
-			if (port->empty() || *port == value) {
+			if ((port->empty() || *port == value) && (wanted.empty() || wanted == name)) {
 				*model = name;
 				*port = value;
 				break;

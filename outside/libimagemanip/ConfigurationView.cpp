@@ -55,8 +55,9 @@ ConfigurationView::ConfigurationView(const Manipulator* manipulator)
 		slider->SetModificationMessage(new BMessage(*message));
 		slider->SetValue(values[i]);
 		char minimum[32], maximum[32];
-		snprintf(minimum, sizeof(minimum), "%d%s", static_cast<int>(parameter.minimum), parameter.unit);
-		snprintf(maximum, sizeof(maximum), "%d%s", static_cast<int>(parameter.maximum), parameter.unit);
+		const char* space = parameter.unit[0] != '\0' ? " " : "";
+		snprintf(minimum, sizeof(minimum), "%d%s%s", static_cast<int>(parameter.minimum), space, parameter.unit);
+		snprintf(maximum, sizeof(maximum), "%d%s%s", static_cast<int>(parameter.maximum), space, parameter.unit);
 		slider->SetLimitLabels(minimum, maximum);
 		slider->SetHashMarks(B_HASH_MARKS_BOTTOM);
 		slider->SetHashMarkCount(5);

@@ -1,5 +1,7 @@
 #include "Parallel.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <thread>
@@ -21,8 +23,12 @@ int32 Parallel_Threads()
 	int32 threads = sThreads;
 	if (threads > 0)
 		return threads;
-	unsigned cores = std::thread::hardware_concurrency();
-	return cores > 0 ? static_cast<int32>(std::min(cores, 64u)) : 1;
+	// The cores this process may run on (a container or taskset may allow fewer than the machine has).
+	cpu_set_t set;
+	int cores = sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : 0;
+	if (cores <= 0)
+		cores = static_cast<int>(std::thread::hardware_concurrency());
+	return cores > 0 ? std::min(cores, 64) : 1;
 }
 
 void Parallel_For(int32 count, int32 grain, const std::function<void(int32 begin, int32 end)>& work)

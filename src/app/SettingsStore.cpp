@@ -55,6 +55,7 @@ const Row kRows[] = {
 	{"ptvWindow::ShowFolderMenu", B_BOOL_TYPE, B(false), true, B(false)},
 	{"ptvWindow::ShowFoldersFirst", B_BOOL_TYPE, B(true), true, B(true)},
 	{"ptvWindow::ShowImagesOnly", B_BOOL_TYPE, B(false), true, B(false)},
+	{"ptvWindow::ShowHiddenFiles", B_BOOL_TYPE, B(false), false, {}},
 	{"ptvWindow::ShowFolderView", B_BOOL_TYPE, B(false), true, B(false)},
 	{"ptvWindow::ShowTumbnailView", B_BOOL_TYPE, B(true), true, B(true)},
 	{"split:pos", B_POINT_TYPE, P(250.0f, 250.0f), false, {}},

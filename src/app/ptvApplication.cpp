@@ -80,38 +80,46 @@ void ptvApplication::ReadyToRun()
 
 void ptvApplication::RefsReceived(BMessage* message)
 {
+	// Handed to the main window rather than done here with its lock: the window may be showing a synchronous
+	// alert (the trash question) and keep its lock until it is answered, and the application thread never waits
+	// for that. The window opens the first reference when it is free again.
+	entry_ref ref;
+	if (mainWindow == NULL || message->FindRef("refs", &ref) != B_OK)
+		return;
+	BMessage refs(B_REFS_RECEIVED);
+	refs.AddRef("refs", &ref);
+	mainWindowMessenger.SendMessage(&refs);
+}
+
+void ptvApplication::OpenRefs(ptvWindow* window, BMessage* message)
+{
 	// Only the first reference counts; the rest of a multiple selection is ignored.
 	entry_ref ref;
-	if (message->FindRef("refs", &ref) != B_OK)
+	if (window == NULL || message->FindRef("refs", &ref) != B_OK)
 		return;
 	BEntry entry(&ref, true);
-	ptvWindow* window = LockMainWindow();
-	if (window == NULL)
-		return;
 	if (window->onInvoke != NULL)
 		window->onInvoke(window, &entry);
 	window->treeView->GoTo(ref);
-	window->Unlock();
-}
-
-ptvWindow* ptvApplication::LockMainWindow()
-{
-	// Through the messenger: locking fails once the window is gone, and a locked window cannot go away.
-	if (mainWindow == NULL || !mainWindowMessenger.LockTarget())
-		return NULL;
-	return mainWindow;
 }
 
 void ptvApplication::NodeMonitorReceived(BMessage* message)
 {
+	// Posted on, for the same reason as refs: notices that arrive while the window shows an alert wait in its
+	// queue, in order, and reach the views once it is answered.
 	int32 opcode;
-	if (message->FindInt32("opcode", &opcode) != B_OK)
+	if (mainWindow == NULL || message->FindInt32("opcode", &opcode) != B_OK)
 		return;
 	if (opcode != B_ENTRY_CREATED && opcode != B_ENTRY_REMOVED && opcode != B_ENTRY_MOVED
 		&& opcode != B_STAT_CHANGED)
 		return;
-	ptvWindow* window = LockMainWindow();
-	if (window == NULL)
+	mainWindowMessenger.SendMessage(message);
+}
+
+void ptvApplication::ClassifyNodeMonitor(ptvWindow* window, BMessage* message)
+{
+	int32 opcode;
+	if (window == NULL || message->FindInt32("opcode", &opcode) != B_OK)
 		return;
 
 	// Missing fields leave the defaults in the references built from them.
@@ -158,7 +166,6 @@ void ptvApplication::NodeMonitorReceived(BMessage* message)
 			window->EntryWasChanged(NULL, &nref, NULL);
 			break;
 	}
-	window->Unlock();
 }
 
 status_t ptvApplication::GetSettingInt(const char* name, int* value)

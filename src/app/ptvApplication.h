@@ -56,15 +56,18 @@ public:
 	// Writes the settings file; a failure leaves the previous file as it was and is not reported.
 	void SaveSettings();
 
+	// On the main window's thread, with it locked: what RefsReceived and node-monitor notifications hand
+	// to the window. Opens the first reference; classifies a notification and calls the window's update.
+	static void OpenRefs(ptvWindow* window, BMessage* message);
+	static void ClassifyNodeMonitor(ptvWindow* window, BMessage* message);
+
 	// Written once, by the application thread, when quitting starts; read by other threads without a lock
 	// (atomic, so that such a read is well defined; it reads and assigns like a plain bool).
 	std::atomic<bool> quitting;
 
 private:
-	// Classifies a node-monitor notification and calls the main window's matching update.
+	// Hands a node-monitor notification to the main window, which classifies it on its own thread.
 	void NodeMonitorReceived(BMessage* message);
-	// Locks the main window if it still exists (it deletes itself when it quits).
-	ptvWindow* LockMainWindow();
 
 	// Guards settings, held only inside the accessors (never while calling out).
 	std::mutex settingsLock;

@@ -9,6 +9,13 @@
 
 #include <Application.h>
 
+// Names beginning with "." are hidden, as on every Linux desktop ("." and ".." are not entries of their own).
+inline bool
+Entry_IsHidden(const char* name)
+{
+	return name != NULL && name[0] == '.' && name[1] != '\0' && !(name[1] == '.' && name[2] == '\0');
+}
+
 inline ptvApplication*
 ptv_app()
 {

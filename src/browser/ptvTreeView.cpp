@@ -1,6 +1,10 @@
 #include "ptvTreeView.h"
 
+#include "ptvBrowserSettings.h"
+
 #include <Message.h>
+#include <Messenger.h>
+#include <NodeMonitor.h>
 #include <Autolock.h>
 #include <Bitmap.h>
 #include <CLVColumn.h>
@@ -19,6 +23,7 @@
 #include <math.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -51,6 +56,7 @@ ptvTreeItem::ptvTreeItem(const char* name, const entry_ref& ref, BBitmap* icon)
 	name(name),
 	childrenRead(false),
 	ref(ref),
+	reading(false),
 	textHeight(0),
 	textOffset(0)
 {
@@ -105,7 +111,8 @@ ptvTreeView::ptvTreeView()
 	ColumnListView(BRect(0, 0, 300, 200), &sContainer, NULL, B_FOLLOW_ALL_SIDES,
 		B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE, B_SINGLE_SELECTION_LIST, true, false, true, true,
 		B_NO_BORDER, be_plain_font),
-	expandThreads(new BList(20))
+	expandThreads(new BList(20)),
+	showHidden(ptv_setting_bool("ptvWindow::ShowHiddenFiles", false))
 {
 	AddColumn(new CLVColumn(NULL, 20, 0x10A, 20));
 	AddColumn(new CLVColumn(NULL, 20, 0x24E, 20));
@@ -135,7 +142,11 @@ ptvTreeView::~ptvTreeView()
 	StopExpansions();
 	delete expandThreads;
 
+	if (Window() != NULL)
+		stop_watching(BMessenger(this, Window()));
 	DeleteAllRows();
+	for (ptvTreeItem* row : removedRows)
+		delete row;
 }
 
 void
@@ -191,10 +202,176 @@ ptvTreeView::RowAt(int32 index) const
 }
 
 void
+ptvTreeView::AttachedToWindow()
+{
+	ColumnListView::AttachedToWindow();
+	// Laid out before it was attached, the tree hears of no resize until the user drags the splitter: the
+	// names take the width the tree has now.
+	nameColumn->SetWidth(Bounds().Width());
+	for (int32 i = 0; i < FullListCountItems(); i++) {
+		ptvTreeItem* row = dynamic_cast<ptvTreeItem*>(FullListItemAt(i));
+		if (row != NULL && row->childrenRead)
+			Watch(row);
+	}
+}
+
+void
 ptvTreeView::FrameResized(float width, float height)
 {
 	ColumnListView::FrameResized(width, height);
 	nameColumn->SetWidth(width);
+}
+
+std::vector<std::string>
+ptvTreeView::SubFolders(const entry_ref& folder) const
+{
+	std::vector<std::string> names;
+	BDirectory directory(&folder);
+	BEntry entry;
+	while (directory.InitCheck() == B_OK && directory.GetNextEntry(&entry, false) == B_OK) {
+		char name[B_FILE_NAME_LENGTH];
+		if (entry.GetName(name) != B_OK || !entry.IsDirectory())
+			continue;
+		if (!showHidden && Entry_IsHidden(name))
+			continue;
+		names.push_back(name);
+	}
+	return names;
+}
+
+void
+ptvTreeView::Watch(ptvTreeItem* row)
+{
+	if (Window() == NULL)
+		return;
+	BDirectory directory(&row->ref);
+	if (directory.GetNodeRef(&row->node) == B_OK)
+		watch_node(&row->node, B_WATCH_DIRECTORY, BMessenger(this, Window()));
+}
+
+void
+ptvTreeView::ForgetRow(ptvTreeItem* row)
+{
+	// The row and every row under it leave the tree together; none is deleted while a thread may hold it.
+	int32 index = FullListIndexOf(row);
+	if (index < 0)
+		return;
+	std::vector<ptvTreeItem*> subtree;
+	subtree.push_back(row);
+	for (int32 i = index + 1; i < FullListCountItems(); i++) {
+		ptvTreeItem* below = dynamic_cast<ptvTreeItem*>(FullListItemAt(i));
+		if (below == NULL || below->OutlineLevel() <= row->OutlineLevel())
+			break;
+		subtree.push_back(below);
+	}
+	bool wasSelected = row->IsSelected();
+	RemoveItem(row);
+	for (ptvTreeItem* gone : subtree) {
+		if (gone->childrenRead && Window() != NULL)
+			watch_node(&gone->node, B_STOP_WATCHING, BMessenger(this, Window()));
+		removedRows.push_back(gone);
+	}
+	(void)wasSelected;
+}
+
+void
+ptvTreeView::SyncChildren(ptvTreeItem* row)
+{
+	if (!row->childrenRead || row->reading || FullListIndexOf(row) < 0)
+		return;
+	std::vector<std::string> names = SubFolders(row->ref);
+	// The rows there now: the direct sub-rows of row.
+	std::vector<ptvTreeItem*> children;
+	int32 index = FullListIndexOf(row);
+	for (int32 i = index + 1; i < FullListCountItems(); i++) {
+		ptvTreeItem* below = dynamic_cast<ptvTreeItem*>(FullListItemAt(i));
+		if (below == NULL || below->OutlineLevel() <= row->OutlineLevel())
+			break;
+		if (below->OutlineLevel() == row->OutlineLevel() + 1)
+			children.push_back(below);
+	}
+	for (ptvTreeItem* child : children) {
+		if (std::find(names.begin(), names.end(), std::string(child->name.String())) == names.end())
+			ForgetRow(child);
+	}
+	// New folders take their place in name order among the rows that stay.
+	BDirectory directory(&row->ref);
+	for (const std::string& name : names) {
+		bool present = false;
+		ptvTreeItem* before = NULL;
+		for (int32 i = FullListIndexOf(row) + 1; i < FullListCountItems(); i++) {
+			ptvTreeItem* below = dynamic_cast<ptvTreeItem*>(FullListItemAt(i));
+			if (below == NULL || below->OutlineLevel() <= row->OutlineLevel())
+				break;
+			if (below->OutlineLevel() != row->OutlineLevel() + 1)
+				continue;
+			int order = strcmp(below->name.String(), name.c_str());
+			if (order == 0) {
+				present = true;
+				break;
+			}
+			if (order > 0 && before == NULL)
+				before = below;
+		}
+		if (present)
+			continue;
+		BEntry entry(&directory, name.c_str(), false);
+		entry_ref ref;
+		if (entry.GetRef(&ref) != B_OK)
+			continue;
+		ptvTreeItem* child = new ptvTreeItem(name.c_str(), ref, MakeIcon(&entry));
+		if (before != NULL) {
+			child->SetOutlineLevel(row->OutlineLevel() + 1);
+			AddItem(child, FullListIndexOf(before));
+		} else
+			AddUnder(child, row);
+	}
+}
+
+void
+ptvTreeView::SetShowHidden(bool show)
+{
+	if (showHidden.exchange(show) == show)
+		return;
+	std::vector<ptvTreeItem*> read;
+	for (int32 i = 0; i < FullListCountItems(); i++) {
+		ptvTreeItem* row = dynamic_cast<ptvTreeItem*>(FullListItemAt(i));
+		if (row != NULL && row->childrenRead)
+			read.push_back(row);
+	}
+	for (ptvTreeItem* row : read)
+		SyncChildren(row);
+}
+
+void
+ptvTreeView::MessageReceived(BMessage* message)
+{
+	if (message->what != B_NODE_MONITOR) {
+		ColumnListView::MessageReceived(message);
+		return;
+	}
+	// A folder made, renamed, moved or removed in a watched folder: the rows of the folders concerned are
+	// brought in line with the disk.
+	int32 opcode = 0;
+	message->FindInt32("opcode", &opcode);
+	std::vector<ino_t> folders;
+	int64 value;
+	if (message->FindInt64("directory", &value) == B_OK)
+		folders.push_back(static_cast<ino_t>(value));
+	if (message->FindInt64("from directory", &value) == B_OK)
+		folders.push_back(static_cast<ino_t>(value));
+	if (message->FindInt64("to directory", &value) == B_OK)
+		folders.push_back(static_cast<ino_t>(value));
+	std::vector<ptvTreeItem*> rows;
+	for (int32 i = 0; i < FullListCountItems(); i++) {
+		ptvTreeItem* row = dynamic_cast<ptvTreeItem*>(FullListItemAt(i));
+		if (row == NULL || !row->childrenRead)
+			continue;
+		if (std::find(folders.begin(), folders.end(), row->node.node) != folders.end())
+			rows.push_back(row);
+	}
+	for (ptvTreeItem* row : rows)
+		SyncChildren(row);
 }
 
 bool
@@ -218,6 +395,30 @@ ptvTreeView::ReadChildren(ptvTreeItem* row, const entry_ref& folder, bool lockEa
 	BDirectory directory(&folder);
 	if (directory.InitCheck() != B_OK)
 		return;
+	// Watched before it is read, so that nothing made meanwhile is missed (a folder seen twice is added once).
+	if (lockEach) {
+		if (!LockForThread())
+			return;
+		bool held = FullListHasItem(row);
+		if (held)
+			Watch(row);
+		UnlockLooper();
+		if (!held)
+			return;
+	} else
+		Watch(row);
+	ReadEntries(row, directory, lockEach);
+	if (lockEach && LockForThread()) {
+		// What changed on disk while the thread read is taken in now.
+		row->reading = false;
+		SyncChildren(row);
+		UnlockLooper();
+	}
+}
+
+void
+ptvTreeView::ReadEntries(ptvTreeItem* row, BDirectory& directory, bool lockEach)
+{
 
 	char buffer[4096];
 	dirent* records = reinterpret_cast<dirent*>(buffer);
@@ -230,6 +431,8 @@ ptvTreeView::ReadChildren(ptvTreeItem* row, const entry_ref& folder, bool lockEa
 			dirent* record = reinterpret_cast<dirent*>(cursor);
 			cursor += record->d_reclen;
 			if (strcmp(record->d_name, ".") == 0 || strcmp(record->d_name, "..") == 0)
+				continue;
+			if (!showHidden && Entry_IsHidden(record->d_name))
 				continue;
 			entry_ref ref(record->d_pdev, record->d_pino, record->d_name);
 			BEntry entry(&directory, record->d_name, false);
@@ -262,6 +465,7 @@ ptvTreeView::Expand(CLVListItem* item)
 	ptvTreeItem* row = dynamic_cast<ptvTreeItem*>(item);
 	if (row == NULL || row->childrenRead.exchange(true))
 		return;
+	row->reading = true;
 	// The thread gets the folder's reference by value: it reads the row itself only with the window locked.
 	BMessage* message = new BMessage(static_cast<uint32>(0));
 	message->AddPointer("View", this);
@@ -270,6 +474,7 @@ ptvTreeView::Expand(CLVListItem* item)
 	thread_id id = spawn_thread(ExpandThread, "ExpandThread", B_NORMAL_PRIORITY, message);
 	if (id < 0) {
 		row->childrenRead = false;
+		row->reading = false;
 		delete message;
 		return;
 	}

@@ -12,7 +12,11 @@
 #include <List.h>
 #include <String.h>
 
+#include <Node.h>
+
 #include <atomic>
+#include <string>
+#include <vector>
 
 class BBitmap;
 
@@ -31,6 +35,10 @@ public:
 	// Set before reading starts, so that a row is read at most once by a thread and GoTo together.
 	std::atomic<bool> childrenRead;
 	entry_ref ref;
+	// The folder's node, once its sub-folders are read and it is watched for changes.
+	node_ref node;
+	// While an expansion thread reads the folder (window lock): changes on disk wait until it is done.
+	bool reading;
 	float textHeight;
 	float textOffset;
 };
@@ -40,8 +48,13 @@ public:
 	ptvTreeView();
 	virtual ~ptvTreeView();
 
+	virtual void AttachedToWindow();
 	virtual void FrameResized(float width, float height);
+	virtual void MessageReceived(BMessage* message);
 	virtual void Expand(CLVListItem* row);
+
+	// Hidden folders (names beginning with ".") are left out unless shown; rows already read follow.
+	void SetShowHidden(bool show);
 
 	// Opens the tree down to ref's folder and selects it. The caller holds the window's lock.
 	void GoTo(entry_ref& ref);
@@ -63,10 +76,22 @@ private:
 	// Reads row's sub-folders into the tree. With lockEach, the window is locked around each added row.
 	void ReadChildren(ptvTreeItem* row, bool lockEach);
 	void ReadChildren(ptvTreeItem* row, const entry_ref& folder, bool lockEach);
+	void ReadEntries(ptvTreeItem* row, BDirectory& directory, bool lockEach);
 	bool LockForThread();
+	// The sub-folders of row's folder on disk, in name order, without the hidden ones unless shown.
+	std::vector<std::string> SubFolders(const entry_ref& folder) const;
+	// Watches a read row's folder, so that folders made, renamed or removed there show at once.
+	void Watch(ptvTreeItem* row);
+	// Brings the sub-rows of a read row in line with its folder on disk (window locked).
+	void SyncChildren(ptvTreeItem* row);
+	void ForgetRow(ptvTreeItem* row);
 
 	BList* expandThreads;
 	CLVColumn* nameColumn;
+	std::atomic<bool> showHidden;
+	// Rows removed from the tree since folders vanished; deleted with the tree, once no expansion thread
+	// can still hold one.
+	std::vector<ptvTreeItem*> removedRows;
 };
 
 #endif

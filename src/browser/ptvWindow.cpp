@@ -30,6 +30,7 @@
 #include <Menu.h>
 #include <MenuBar.h>
 #include <MenuItem.h>
+#include <MessageQueue.h>
 #include <NodeMonitor.h>
 #include <Path.h>
 #include <Roster.h>
@@ -112,6 +113,7 @@ ptvWindow::ptvWindow()
 	showFolderMenu(false),
 	showTumbnailView(true),
 	showFolderView(false),
+	showHiddenFiles(false),
 	onSelect(NULL),
 	onInvoke(NULL),
 	tumbnailWheelBehaviour(1),
@@ -127,6 +129,7 @@ ptvWindow::ptvWindow()
 	bitmapWorker(NULL),
 	treeView(NULL),
 	folderImagesLock("folderImages"),
+	liveRows(0),
 	loadRun(0),
 	hasFileOperationRef(false),
 	savePanel(NULL)
@@ -140,6 +143,7 @@ ptvWindow::ptvWindow()
 	showFolderMenu = ptv_setting_bool("ptvWindow::ShowFolderMenu", false);
 	showFolderView = ptv_setting_bool("ptvWindow::ShowFolderView", false);
 	showTumbnailView = ptv_setting_bool("ptvWindow::ShowTumbnailView", true);
+	showHiddenFiles = ptv_setting_bool("ptvWindow::ShowHiddenFiles", false);
 	ReadBehaviours();
 	if (!showFolderView && !showTumbnailView)
 		showTumbnailView = true;
@@ -311,6 +315,11 @@ ptvWindow::BuildMenus()
 		'T');
 	showTumbnailsItem->SetMarked(showTumbnailView);
 	view->AddItem(showTumbnailsItem);
+	view->AddSeparatorItem();
+	showHiddenFilesItem = new BMenuItem(ptv_text(150, "Show Hidden Files"),
+		new BMessage(PTV_CMD_SHOW_HIDDEN_FILES), 'H');
+	showHiddenFilesItem->SetMarked(showHiddenFiles);
+	view->AddItem(showHiddenFilesItem);
 	menuBar->AddItem(view);
 }
 
@@ -456,21 +465,20 @@ ptvWindow::LockImageListWindow()
 void
 ptvWindow::AddToImageList(bool all)
 {
+	// Locked once for the whole batch (AddRef locks again, which the same thread may).
 	ptvImageListWindow* list = LockImageListWindow();
 	if (list == NULL)
 		return;
+	BList* selection = tumbnailView->Selection();
 	if (all) {
 		for (int32 i = 0; i < tumbnailView->CountEntries(); i++)
 			list->AddRef(&tumbnailView->EntryAt(i)->ref);
+	} else if (selection == NULL || selection->CountItems() < 2) {
+		if (ptvTumbnailItem* item = tumbnailView->PopUpEntry())
+			list->AddRef(&item->ref);
 	} else {
-		BList* selection = tumbnailView->Selection();
-		if (selection == NULL || selection->CountItems() < 2) {
-			if (ptvTumbnailItem* item = tumbnailView->PopUpEntry())
-				list->AddRef(&item->ref);
-		} else {
-			for (int32 i = 0; i < selection->CountItems(); i++)
-				list->AddRef(&static_cast<ptvTumbnailItem*>(selection->ItemAt(i))->ref);
-		}
+		for (int32 i = 0; i < selection->CountItems(); i++)
+			list->AddRef(&static_cast<ptvTumbnailItem*>(selection->ItemAt(i))->ref);
 	}
 	list->Unlock();
 }
@@ -595,6 +603,18 @@ ptvWindow::MessageReceived(BMessage* message)
 		case PTV_CMD_PREFERENCES:
 			new ptvPreferencesWindow(this);
 			break;
+		case PTV_CMD_SHOW_HIDDEN_FILES: {
+			showHiddenFiles = !showHiddenFiles;
+			showHiddenFilesItem->SetMarked(showHiddenFiles);
+			ptv_set_setting_bool("ptvWindow::ShowHiddenFiles", showHiddenFiles);
+			treeView->SetShowHidden(showHiddenFiles);
+			// Both views and the viewer's list follow: the folder is read again.
+			BMessage* request = new BMessage(static_cast<uint32>(0));
+			request->AddPointer("ptvWindow", this);
+			request->AddRef("refs", &fileListView->currentFolder);
+			StartLoad(request);
+			break;
+		}
 		case PTV_CMD_SHOW_FOLDERS_FIRST:
 			fileListView->showFoldersFirst = !fileListView->showFoldersFirst;
 			showFoldersFirstItem->SetMarked(fileListView->showFoldersFirst);
@@ -796,6 +816,20 @@ ptvWindow::MessageReceived(BMessage* message)
 		case B_SIMPLE_DATA:
 			be_app->PostMessage(message);
 			break;
+		case B_REFS_RECEIVED:
+			ptvApplication::OpenRefs(this, message);
+			break;
+		case B_NODE_MONITOR: {
+			ptvApplication::ClassifyNodeMonitor(this, message);
+			// At the end of a burst, the views are held against the folder once.
+			BMessageQueue* queue = MessageQueue();
+			queue->Lock();
+			bool more = queue->FindMessage(static_cast<uint32>(B_NODE_MONITOR)) != NULL;
+			queue->Unlock();
+			if (!more)
+				ReconcileWithFolder();
+			break;
+		}
 		case B_SAVE_REQUESTED:
 			MoveOrCopy(message);
 			break;

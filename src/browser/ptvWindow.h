@@ -3,9 +3,9 @@
 // views current with the node monitor's notifications, and carries out every command of its menus, of the
 // grid's pop-up menus and of the lists.
 //
-// Commands run on the window's own thread with the window locked. The application thread enters through the
-// three update operations and onInvoke/GoTo (taking the window's lock); the folder-loading thread and the
-// thumbnail worker lock the window for each change of the views. folderImages has a lock of its own
+// Commands run on the window's own thread with the window locked; so do refs and node-monitor notifications,
+// which the application posts here rather than waiting for the lock (the window may be showing a synchronous
+// alert). The folder-loading thread and the thumbnail worker lock the window for each change of the views. folderImages has a lock of its own
 // (FolderImagesLock), always taken last: main window, then shared picture window, then folderImages.
 #ifndef PTV_WINDOW_H
 #define PTV_WINDOW_H
@@ -18,6 +18,7 @@
 #include <Window.h>
 
 #include <atomic>
+#include <string>
 #include <vector>
 
 class BFilePanel;
@@ -26,6 +27,7 @@ class BMenuBar;
 class BMenuItem;
 class SplitPane;
 class ptvBitmapWorker;
+class ptvFileListItem;
 class ptvFileListView;
 class ptvImageListWindow;
 class ptvPictureWindow;
@@ -53,6 +55,7 @@ enum {
 	PTV_CMD_PICK_TUMBNAIL_HOVER = 0x10031,
 	PTV_CMD_SHOW_IMAGELIST = 0x10038,
 	PTV_CMD_CAMERA_CONFIG = 0x10053,
+	PTV_CMD_SHOW_HIDDEN_FILES = 0x10059,
 	PTV_NOTE_VIEW_COLOR = 0x20002,
 	PTV_NOTE_TUMBNAIL_BACKGROUND = 0x20003,
 	PTV_NOTE_TUMBNAIL_HOVER = 0x20004,
@@ -86,6 +89,8 @@ public:
 	void EntryWasCreated(entry_ref* ref, node_ref* node);
 	void EntryWasChanged(entry_ref* ref, node_ref* node, char* name);
 	void NodeWasRemoved(node_ref* node);
+	// Drops every cell, row and image whose entry the shown folder no longer holds.
+	void ReconcileWithFolder();
 
 	// Keyboard navigation of the file list, for the raw key code of a key press.
 	void FileListKeyDown(int32 rawChar);
@@ -113,6 +118,8 @@ public:
 	bool showFolderMenu;
 	bool showTumbnailView;
 	bool showFolderView;
+	// Names beginning with "." are left out of the tree, the grid and the file list unless this is set.
+	bool showHiddenFiles;
 	ptvEntryHandler onSelect;
 	ptvEntryHandler onInvoke;
 	int32 tumbnailWheelBehaviour;
@@ -142,8 +149,19 @@ private:
 	void OpenColorPicker(uint32 command);
 	void AddToImageList(bool all);
 	bool LockForLoader(int32 run);
+	// Live updates: the shown folder's path, whether a row's entry is still in it, the row of a name and
+	// node, and folderImages following a removal (renamed NULL) or a rename.
+	std::string ShownFolderPath();
+	bool RowIsListed(ptvFileListItem* row, const std::string& folder);
+	int FindRow(const char* name, const node_ref& node);
+	void ForgetFolderImages(const node_ref& node, const entry_ref* renamed);
+	void CurrentNode(BEntry* entry, node_ref* node);
 
 	BLocker folderImagesLock;
+	// The nodes of folderImages, item for item; under folderImagesLock.
+	std::vector<node_ref> folderImageNodes;
+	// Rows added by creations since the current load started (which may list the same entries again).
+	int32 liveRows;
 	// The current load's number; a loading thread publishes only while its number is current. Written
 	// with the window locked.
 	std::atomic<int32> loadRun;
@@ -151,12 +169,15 @@ private:
 	entry_ref fileOperationRef;
 	bool hasFileOperationRef;
 	BFilePanel* savePanel;
+	// The image list window may quit before this one when the application quits: reached through this only.
+	BMessenger imageListMessenger;
 
 	BMenuItem* showImagesOnlyItem;
 	BMenuItem* showFoldersFirstItem;
 	BMenuItem* columnItems[4];
 	BMenuItem* showFolderViewItem;
 	BMenuItem* showTumbnailsItem;
+	BMenuItem* showHiddenFilesItem;
 };
 
 // Moves the entry into the user's trash; an entry of the same name already there is kept.

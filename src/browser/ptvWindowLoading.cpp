@@ -26,8 +26,10 @@
 #include <stdio.h>
 #include <string.h>
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -40,6 +42,7 @@ enum {
 
 // One listed entry, prepared without the window's lock.
 struct ListedEntry {
+	std::string name;
 	entry_ref ref;
 	node_ref node;
 	bool isImage = false;
@@ -226,12 +229,17 @@ ptvWindow::DirLooper(void* data)
 
 	BEntry folderEntry(&folderRef, false);
 	BDirectory directory(&folderRef);
+	BPath folderPath;
+	folderEntry.GetPath(&folderPath);
+	const std::string folder = folderPath.Path() != NULL ? folderPath.Path() : "";
 
 	bool list = false;
 	bool grid = false;
 	bool imagesOnly = false;
+	bool showHidden = false;
 	if (!window->LockForLoader(run))
 		return 0;
+	showHidden = window->showHiddenFiles;
 	list = window->showFolderView && (flags & kLeaveFileList) == 0;
 	grid = window->showTumbnailView && (flags & kLeaveGrid) == 0;
 	imagesOnly = window->fileListView->showImagesOnly;
@@ -247,7 +255,10 @@ ptvWindow::DirLooper(void* data)
 		for (int32 i = 0; i < window->folderImages->CountItems(); i++)
 			delete static_cast<entry_ref*>(window->folderImages->ItemAt(i));
 		window->folderImages->MakeEmpty();
+		window->folderImageNodes.clear();
 	}
+	if (list)
+		window->liveRows = 0;
 	for (int32 i = 0; i < window->watchedNodes.CountItems(); i++) {
 		node_ref* node = static_cast<node_ref*>(window->watchedNodes.ItemAt(i));
 		watch_node(node, B_STOP_WATCHING, be_app_messenger);
@@ -277,9 +288,10 @@ ptvWindow::DirLooper(void* data)
 		for (int32 i = 0; i < count; i++) {
 			dirent* record = reinterpret_cast<dirent*>(cursor);
 			cursor += record->d_reclen;
-			if (strcmp(record->d_name, ".") == 0)
+			if (strcmp(record->d_name, ".") == 0 || (!showHidden && Entry_IsHidden(record->d_name)))
 				continue;
 			ListedEntry listed;
+			listed.name = record->d_name;
 			BEntry entry(&directory, record->d_name, false);
 			if (entry.GetRef(&listed.ref) != B_OK)
 				listed.ref = entry_ref(record->d_pdev, record->d_pino, record->d_name);
@@ -289,13 +301,8 @@ ptvWindow::DirLooper(void* data)
 				listed.row = ptvFileListView::MakeItem(window->fileListView, &entry, record->d_name,
 					listed.node, imagesOnly);
 			}
-			if (grid) {
-				listed.request = new BMessage(PTV_TUMBNAIL_REQUEST);
-				listed.request->AddRef("_ref", &listed.ref);
-				listed.request->AddString("_name", record->d_name);
-				listed.request->AddInt32("_dev", record->d_dev);
-				listed.request->AddInt64("_ino", record->d_ino);
-			}
+			if (grid)
+				listed.request = ptvTumbnailWorker::MakeRequest(listed.ref, record->d_name, listed.node);
 			batch.push_back(listed);
 		}
 
@@ -303,9 +310,19 @@ ptvWindow::DirLooper(void* data)
 			superseded = true;
 		} else {
 			for (ListedEntry& listed : batch) {
+				// Gone or replaced since it was read: a notification about it found nothing to change.
+				if (!Entry_IsListed((folder + "/" + listed.name).c_str(), listed.node))
+					continue;
 				if (listed.isImage) {
 					BAutolock locker(window->folderImagesLock);
 					window->folderImages->AddItem(new entry_ref(listed.ref));
+					window->folderImageNodes.push_back(listed.node);
+				}
+				// A creation seen while the folder was read may have added its row already.
+				if (listed.row != NULL && window->liveRows > 0
+					&& window->FindRow(listed.row->name, listed.node) >= 0) {
+					delete listed.row;
+					listed.row = NULL;
 				}
 				if (listed.row != NULL) {
 					window->fileListView->AddItem(listed.row);
@@ -339,20 +356,114 @@ ptvWindow::DirLooper(void* data)
 
 // #pragma mark - live updates
 
+// Notifications arrive in the order the changes happened, but a cell or a row may still be on its way (the
+// worker decoding it, a loading batch being prepared) when the notification about its entry arrives. The
+// updates therefore never trust that a node's cell or row is where they look: every cell and row of a node is
+// held against the folder itself (folder, name and node: hard links give one node several names), and what
+// is on its way is held against the folder when it is published.
+
+std::string
+ptvWindow::ShownFolderPath()
+{
+	BEntry folder(&fileListView->currentFolder, false);
+	BPath path;
+	if (folder.GetPath(&path) != B_OK)
+		return std::string();
+	return path.Path();
+}
+
+bool
+ptvWindow::RowIsListed(ptvFileListItem* row, const std::string& folder)
+{
+	return row != NULL && row->name != NULL && Entry_IsListed((folder + "/" + row->name).c_str(), row->node);
+}
+
+int
+ptvWindow::FindRow(const char* name, const node_ref& node)
+{
+	for (int32 i = 0; name != NULL && i < fileListView->CountItems(); i++) {
+		ptvFileListItem* row = fileListView->RowAt(i);
+		if (row->node == node && row->name != NULL && strcmp(row->name, name) == 0)
+			return i;
+	}
+	return -1;
+}
+
+void
+ptvWindow::ForgetFolderImages(const node_ref& node, const entry_ref* renamed)
+{
+	BAutolock locker(folderImagesLock);
+	for (int32 i = folderImages->CountItems() - 1; i >= 0; i--) {
+		if (folderImageNodes[i] != node)
+			continue;
+		entry_ref* ref = static_cast<entry_ref*>(folderImages->ItemAt(i));
+		if (Entry_IsListed(*ref, node))
+			continue;
+		if (renamed != NULL) {
+			*ref = *renamed;
+			renamed = NULL;
+		} else {
+			delete static_cast<entry_ref*>(folderImages->RemoveItem(i));
+			folderImageNodes.erase(folderImageNodes.begin() + i);
+		}
+	}
+}
+
+void
+ptvWindow::CurrentNode(BEntry* entry, node_ref* node)
+{
+	// A notification's node was looked up when the monitor read the event; by now the name may be another
+	// node (an atomic save, a fast rename), or the monitor may not have seen it at all (0).
+	BPath path;
+	struct stat st;
+	if (entry->GetPath(&path) == B_OK && lstat(path.Path(), &st) == 0)
+		*node = node_ref(static_cast<int32>(st.st_dev), st.st_ino);
+}
+
+void
+ptvWindow::ReconcileWithFolder()
+{
+	// After a burst of notifications: a notice whose node the monitor got wrong (the name was reused before
+	// it looked) may have left a cell, a row or an image of an entry that is gone. Whatever the folder no
+	// longer holds goes.
+	if (showTumbnailView) {
+		for (int32 i = tumbnailView->CountEntries() - 1; i >= 0; i--) {
+			ptvTumbnailItem* cell = tumbnailView->EntryAt(i);
+			if (!Entry_IsListed(cell->ref, cell->node))
+				tumbnailView->RemovedTumbnail(i);
+		}
+	}
+	if (showFolderView) {
+		const std::string folder = ShownFolderPath();
+		for (int32 i = fileListView->CountItems() - 1; i >= 0; i--) {
+			if (!RowIsListed(fileListView->RowAt(i), folder))
+				fileListView->RemoveItemInside(i);
+		}
+	}
+	BAutolock locker(folderImagesLock);
+	for (int32 i = folderImages->CountItems() - 1; i >= 0; i--) {
+		if (!Entry_IsListed(*static_cast<entry_ref*>(folderImages->ItemAt(i)), folderImageNodes[i])) {
+			delete static_cast<entry_ref*>(folderImages->RemoveItem(i));
+			folderImageNodes.erase(folderImageNodes.begin() + i);
+		}
+	}
+}
+
 void
 ptvWindow::EntryWasCreated(entry_ref* ref, node_ref* node)
 {
 	if (ref == NULL || ref->name == NULL || !Lock())
 		return;
+	if (!showHiddenFiles && Entry_IsHidden(ref->name)) {
+		Unlock();
+		return;
+	}
 	BDirectory folder(&fileListView->currentFolder);
 	node_ref folderNode;
 	folder.GetNodeRef(&folderNode);
-	if (node != NULL) {
-		if (ref->directory != folderNode.node) {
-			Unlock();
-			return;
-		}
-		watch_node(node, B_WATCH_ALL, be_app_messenger);
+	if (node != NULL && ref->directory != folderNode.node) {
+		Unlock();
+		return;
 	}
 
 	// A reference made from a notification names its folder by inode; in the shown folder the entry is
@@ -364,26 +475,25 @@ ptvWindow::EntryWasCreated(entry_ref* ref, node_ref* node)
 		entry.SetTo(ref, false);
 	entry_ref resolved = *ref;
 	entry.GetRef(&resolved);
+	// The node of an entry the monitor could not look at in time (0) comes from the folder.
 	node_ref entryNode;
 	if (node != NULL)
 		entryNode = *node;
-	else {
-		BNode n(&entry);
-		n.GetNodeRef(&entryNode);
-	}
+	CurrentNode(&entry, &entryNode);
+	// The node the name has now is the one whose changes matter (a rewrite in place must reach its cell).
+	if (node != NULL)
+		watch_node(&entryNode, B_WATCH_ALL, be_app_messenger);
 
 	if (showTumbnailView) {
 		// The cell is built by the worker, after what it is already doing, so that decoding never happens
 		// on the application thread and a folder switch drops it with the rest.
-		BMessage* request = new BMessage(PTV_TUMBNAIL_REQUEST);
-		request->AddRef("_ref", &resolved);
-		request->AddString("_name", ref->name);
-		request->AddInt32("_dev", entryNode.device);
-		request->AddInt64("_ino", entryNode.node);
-		tumbnailWorker->PostData(request);
+		tumbnailWorker->PostData(ptvTumbnailWorker::MakeRequest(resolved, ref->name, entryNode));
 	}
-	if (showFolderView)
+	if (showFolderView && FindRow(ref->name, entryNode) < 0
+		&& Entry_IsListed((ShownFolderPath() + "/" + ref->name).c_str(), entryNode)) {
 		fileListView->ShowFolderEaner(&entry, ref->name, entryNode);
+		liveRows++;
+	}
 	Unlock();
 }
 
@@ -403,16 +513,84 @@ ptvWindow::EntryWasChanged(entry_ref* ref, node_ref* node, char* name)
 			entry.GetRef(&resolved);
 		}
 		changed = &resolved;
+		// The node the new name has now: the monitor's may be older than what the folder holds.
+		BEntry entry(&resolved, false);
+		node_ref current = *node;
+		CurrentNode(&entry, &current);
+		if (current != *node)
+			watch_node(&current, B_WATCH_ALL, be_app_messenger);
+		*node = current;
 	}
+	const std::string folder = ShownFolderPath();
+	if (changed != NULL)
+		ForgetFolderImages(*node, changed);
+
 	if (showTumbnailView) {
-		int index = tumbnailView->FindTumbnailByNode(*node);
-		if (index >= 0)
-			tumbnailView->UpdateTumbnail(index, changed, name);
+		std::vector<int> cells = tumbnailView->FindTumbnailsByNode(*node);
+		if (changed != NULL) {
+			// A new name: the cell whose name is gone is the one renamed (another name of the node stays).
+			int renamed = -1;
+			for (int index : cells) {
+				if (!Entry_IsListed(tumbnailView->EntryAt(index)->ref, *node)) {
+					renamed = index;
+					break;
+				}
+			}
+			bool shown = tumbnailView->FindTumbnail(resolved, *node) >= 0;
+			if (renamed >= 0 && shown)
+				tumbnailView->RemovedTumbnail(renamed);
+			else if (renamed >= 0)
+				tumbnailView->UpdateTumbnail(renamed, changed, name);
+			else if (!shown) {
+				// Its cell was still being made under the old name (it is dropped when published).
+				tumbnailWorker->PostData(ptvTumbnailWorker::MakeRequest(resolved, resolved.name, *node));
+			}
+		} else {
+			for (auto it = cells.rbegin(); it != cells.rend(); ++it) {
+				ptvTumbnailItem* cell = tumbnailView->EntryAt(*it);
+				BEntry entry(&cell->ref, true);
+				BPath path;
+				off_t size;
+				bigtime_t modified;
+				if (!Entry_IsListed(cell->ref, *node))
+					tumbnailView->RemovedTumbnail(*it);
+				else if (entry.GetPath(&path) == B_OK && Entry_FileStamp(path.Path(), &size, &modified)
+					&& (size != cell->fileSize || modified != cell->fileModified)) {
+					// Rewritten: the thumbnail and the pixel size are made again; the new cell replaces it.
+					tumbnailView->UpdateTumbnail(*it, NULL, NULL);
+					tumbnailWorker->PostData(ptvTumbnailWorker::MakeRequest(cell->ref, cell->name, *node));
+				} else
+					tumbnailView->UpdateTumbnail(*it, NULL, NULL);
+			}
+		}
 	}
 	if (showFolderView) {
-		int index = fileListView->FindItemByNode(*node);
-		if (index >= 0)
-			fileListView->UpdateItem(index, changed, name);
+		// The renamed row is kept by pointer: removing a stale row below it moves it up.
+		ptvFileListItem* renamedRow = NULL;
+		for (int32 i = fileListView->CountItems() - 1; i >= 0; i--) {
+			ptvFileListItem* row = fileListView->RowAt(i);
+			if (row->node != *node)
+				continue;
+			if (RowIsListed(row, folder))
+				fileListView->UpdateItem(i, NULL, NULL);
+			else if (changed != NULL && renamedRow == NULL)
+				renamedRow = row;
+			else
+				fileListView->RemoveItemInside(i);
+		}
+		if (changed != NULL) {
+			int renamed = renamedRow != NULL ? fileListView->IndexOf(renamedRow) : -1;
+			bool shown = FindRow(changed->name, *node) >= 0;
+			if (renamed >= 0 && shown)
+				fileListView->RemoveItemInside(renamed);
+			else if (renamed >= 0)
+				fileListView->UpdateItem(renamed, changed, name);
+			else if (!shown && Entry_IsListed((folder + "/" + changed->name).c_str(), *node)) {
+				BEntry entry(changed, false);
+				fileListView->ShowFolderEaner(&entry, changed->name, *node);
+				liveRows++;
+			}
+		}
 	}
 	Unlock();
 }
@@ -422,18 +600,33 @@ ptvWindow::NodeWasRemoved(node_ref* node)
 {
 	if (node == NULL)
 		return;
-	watch_node(node, B_STOP_WATCHING, be_app_messenger);
 	if (!Lock())
 		return;
+	// One name of a hard-linked node may go while another stays: only the names that are gone go.
+	ForgetFolderImages(*node, NULL);
+	bool anyLeft = false;
 	if (showTumbnailView) {
-		int index = tumbnailView->FindTumbnailByNode(*node);
-		if (index >= 0)
-			tumbnailView->RemovedTumbnail(index);
+		std::vector<int> cells = tumbnailView->FindTumbnailsByNode(*node);
+		for (auto it = cells.rbegin(); it != cells.rend(); ++it) {
+			if (!Entry_IsListed(tumbnailView->EntryAt(*it)->ref, *node))
+				tumbnailView->RemovedTumbnail(*it);
+			else
+				anyLeft = true;
+		}
 	}
 	if (showFolderView) {
-		int index = fileListView->FindItemByNode(*node);
-		if (index >= 0)
-			fileListView->RemoveItemInside(index);
+		const std::string folder = ShownFolderPath();
+		for (int32 i = fileListView->CountItems() - 1; i >= 0; i--) {
+			ptvFileListItem* row = fileListView->RowAt(i);
+			if (row->node != *node)
+				continue;
+			if (!RowIsListed(row, folder))
+				fileListView->RemoveItemInside(i);
+			else
+				anyLeft = true;
+		}
 	}
+	if (!anyLeft)
+		watch_node(node, B_STOP_WATCHING, be_app_messenger);
 	Unlock();
 }

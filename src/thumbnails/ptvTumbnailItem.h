@@ -23,7 +23,19 @@ public:
 	char dimensionText[128];
 	float sizeTextWidth;
 	float dimensionTextWidth;
+	// The file's size and modification time when the thumbnail was made: a stat change that alters either
+	// makes it again.
+	off_t fileSize;
+	bigtime_t fileModified;
 };
+
+// The size and modification time (microseconds) of what path names, links followed.
+bool Entry_FileStamp(const char* path, off_t* size, bigtime_t* modified);
+
+// Whether the entry's folder still holds an entry of its name that is that node (links not followed): the one
+// test that keeps what a view shows equal to what the folder holds, whatever changed while it was being built.
+bool Entry_IsListed(const entry_ref& ref, const node_ref& node);
+bool Entry_IsListed(const char* path, const node_ref& node);
 
 // Writes the entry's size as "%u B", "%4.2f KB", "%4.2f MB" or "%.2f GB" into text (128 bytes are always
 // enough) and returns the number of characters written. The size itself goes to *size when size is given.

@@ -75,6 +75,8 @@ ptvTumbnailView::ptvTumbnailView(BRect frame)
 	columns(0),
 	lastColumns(0),
 	mainWindow(NULL),
+	cursorEntry(NULL),
+	anchorEntry(NULL),
 	lastClicked(NULL),
 	popUpEntry(NULL),
 	popUpIndex(-1),
@@ -237,6 +239,8 @@ ptvTumbnailView::ShowFolderEaner(BEntry* entry, char* name, entry_ref& ref, node
 	ShortenTo(text, item->sizeText, sizeof(item->sizeText), size, measureFont, &item->sizeTextWidth);
 	item->ref = ref;
 	item->node = node;
+	// Taken before decoding, so that a change made meanwhile shows as a difference when the cell is published.
+	Entry_FileStamp(path.Path(), &item->fileSize, &item->fileModified);
 	int width = 0;
 	int height = 0;
 	item->bitmap = TumbnailCache != NULL ? TumbnailCache->GetTumbnail(path.Path(), &width, &height, size)
@@ -266,11 +270,75 @@ ptvTumbnailView::ShowFolderEaner(BEntry* entry, char* name, entry_ref& ref, node
 		delete item;
 		return;
 	}
-	entries.AddItem(item);
-	BMessage added(PTV_TUMBNAIL_ADDED);
-	added.AddInt32("tumbnail_item_index", entries.CountItems() - 1);
-	window->PostMessage(&added);
+	// The one check against what happened while the cell was built: removals, renames and replacements that
+	// arrived meanwhile found no cell to change, so the folder itself decides. A cell of an entry that is gone
+	// or is another node now is dropped; one the grid already shows (its creation was seen twice, or it was
+	// made again after a change) replaces that cell's contents.
+	if (!Entry_IsListed(item->ref, item->node)) {
+		window->Unlock();
+		delete item;
+		return;
+	}
+	off_t fileSize;
+	bigtime_t fileModified;
+	bool changed = Entry_FileStamp(path.Path(), &fileSize, &fileModified)
+		&& (fileSize != item->fileSize || fileModified != item->fileModified);
+	int existing = FindTumbnail(item->ref, item->node);
+	if (existing >= 0) {
+		TakeContents(EntryAt(existing), item);
+		Invalidate(CellRect(existing));
+	} else {
+		entries.AddItem(item);
+		cellsByNode.emplace(item->node.node, item);
+		BMessage added(PTV_TUMBNAIL_ADDED);
+		added.AddInt32("tumbnail_item_index", entries.CountItems() - 1);
+		window->PostMessage(&added);
+	}
+	// Rewritten while it was decoded: made once more, and the newer picture replaces this one.
+	if (changed && worker != NULL)
+		worker->PostData(ptvTumbnailWorker::MakeRequest(ref, name, node));
 	window->Unlock();
+}
+
+void
+ptvTumbnailView::TakeContents(ptvTumbnailItem* cell, ptvTumbnailItem* fresh)
+{
+	// The cell itself stays, so that the selection and the pop-up entry keep pointing at it.
+	std::swap(cell->name, fresh->name);
+	std::swap(cell->label, fresh->label);
+	std::swap(cell->bitmap, fresh->bitmap);
+	memcpy(cell->sizeText, fresh->sizeText, sizeof(cell->sizeText));
+	memcpy(cell->dimensionText, fresh->dimensionText, sizeof(cell->dimensionText));
+	cell->labelWidth = fresh->labelWidth;
+	cell->sizeTextWidth = fresh->sizeTextWidth;
+	cell->dimensionTextWidth = fresh->dimensionTextWidth;
+	cell->fileSize = fresh->fileSize;
+	cell->fileModified = fresh->fileModified;
+	delete fresh;
+}
+
+int
+ptvTumbnailView::FindTumbnail(const entry_ref& ref, const node_ref& node)
+{
+	auto range = cellsByNode.equal_range(node.node);
+	for (auto it = range.first; it != range.second; ++it) {
+		if (it->second->node == node && it->second->ref == ref)
+			return entries.IndexOf(it->second);
+	}
+	return -1;
+}
+
+std::vector<int>
+ptvTumbnailView::FindTumbnailsByNode(const node_ref& node)
+{
+	std::vector<int> found;
+	auto range = cellsByNode.equal_range(node.node);
+	for (auto it = range.first; it != range.second; ++it) {
+		if (it->second->node == node)
+			found.push_back(entries.IndexOf(it->second));
+	}
+	std::sort(found.begin(), found.end());
+	return found;
 }
 
 void
@@ -282,6 +350,14 @@ ptvTumbnailView::AddedItem(int index)
 	Invalidate(CellRect(index));
 	char text[256];
 	snprintf(text, sizeof(text), ptv_text(91, "%i images"), index + 1);
+	SetStatusLabel(text);
+}
+
+void
+ptvTumbnailView::ShowCount()
+{
+	char text[256];
+	snprintf(text, sizeof(text), ptv_text(91, "%i images"), static_cast<int>(entries.CountItems()));
 	SetStatusLabel(text);
 }
 
@@ -316,6 +392,13 @@ ptvTumbnailView::UpdateTumbnail(int index, entry_ref* ref, char* name)
 void
 ptvTumbnailView::ForgetEntry(ptvTumbnailItem* item)
 {
+	auto range = cellsByNode.equal_range(item->node.node);
+	for (auto it = range.first; it != range.second; ++it) {
+		if (it->second == item) {
+			cellsByNode.erase(it);
+			break;
+		}
+	}
 	selection->RemoveItem(item);
 	if (popUpEntry == item) {
 		popUpEntry = NULL;
@@ -323,6 +406,10 @@ ptvTumbnailView::ForgetEntry(ptvTumbnailItem* item)
 	}
 	if (lastClicked == item)
 		lastClicked = NULL;
+	if (cursorEntry == item)
+		cursorEntry = NULL;
+	if (anchorEntry == item)
+		anchorEntry = NULL;
 }
 
 void
@@ -338,6 +425,8 @@ ptvTumbnailView::RemovedTumbnail(int index)
 		BRect bounds = Bounds();
 		FrameResized(bounds.Width(), bounds.Height());
 		Invalidate();
+		// The count follows the grid: "N images" never counts a file that is gone.
+		ShowCount();
 	}
 	window->Unlock();
 }
@@ -348,10 +437,13 @@ ptvTumbnailView::FreeEntries()
 	for (int32 i = 0; i < entries.CountItems(); i++)
 		delete EntryAt(i);
 	entries.MakeEmpty();
+	cellsByNode.clear();
 	selection->MakeEmpty();
 	popUpEntry = NULL;
 	popUpIndex = -1;
 	lastClicked = NULL;
+	cursorEntry = NULL;
+	anchorEntry = NULL;
 }
 
 void
@@ -494,6 +586,7 @@ ptvTumbnailView::Draw(BRect update)
 		const rgb_color white = {255, 255, 255, 255};
 		const rgb_color shadow = {152, 152, 152, 255};
 		const rgb_color selected = {0, 0, 229, 255};
+		const rgb_color selectedFill = {170, 190, 240, 255};
 		const rgb_color black = {0, 0, 0, 255};
 		for (int32 i = first; i < last; i++) {
 			ptvTumbnailItem* item = EntryAt(i);
@@ -504,8 +597,10 @@ ptvTumbnailView::Draw(BRect update)
 			// size until the reload, or a damaged one).
 			BRegion cellClip(BRect(X, Y, X + S + 19, Y + S + 51) & update);
 			ConstrainClippingRegion(&cellClip);
-			SetHighColor(boxColor);
-			SetLowColor(boxColor);
+			// A selected box is filled with the selection colour, so that a selection shows at a glance.
+			const bool isSelected = selection->HasItem(item);
+			SetHighColor(isSelected ? selectedFill : boxColor);
+			SetLowColor(isSelected ? selectedFill : boxColor);
 			FillRect(BRect(X + 5, Y + 5, X + S + 15, Y + S + 49));
 			SetHighColor(edgeColor);
 			FillRect(BRect(X + 5, Y + 5, X + S + 15, Y + 5));
@@ -518,9 +613,10 @@ ptvTumbnailView::Draw(BRect update)
 			SetHighColor(shadow);
 			FillRect(BRect(X + S + 14, Y + 6, X + S + 14, Y + S + 48));
 			FillRect(BRect(X + 7, Y + S + 48, X + S + 14, Y + S + 48));
-			if (selection->HasItem(item)) {
+			if (isSelected) {
 				SetHighColor(selected);
 				StrokeRect(BRect(X + 4, Y + 4, X + S + 16, Y + S + 50));
+				StrokeRect(BRect(X + 3, Y + 3, X + S + 17, Y + S + 51));
 			}
 			if (item->bitmap != NULL) {
 				BRect b = item->bitmap->Bounds();
@@ -548,6 +644,116 @@ ptvTumbnailView::Draw(BRect update)
 		SetDrawingMode(B_OP_OVER);
 	}
 	ConstrainClippingRegion(NULL);
+}
+
+// #pragma mark - keys
+
+void
+ptvTumbnailView::KeyDown(const char* bytes, int32 numBytes)
+{
+	const int32 count = entries.CountItems();
+	if (numBytes != 1 || count == 0 || columns <= 0) {
+		BView::KeyDown(bytes, numBytes);
+		return;
+	}
+	int32 keys = 0;
+	if (Window() != NULL && Window()->CurrentMessage() != NULL)
+		Window()->CurrentMessage()->FindInt32("modifiers", &keys);
+	const bool extend = (keys & B_SHIFT_KEY) != 0;
+	int cursor = cursorEntry != NULL ? entries.IndexOf(cursorEntry) : -1;
+	// Rows that fit the view whole: one page.
+	int page = static_cast<int>((Bounds().Height() + 1) / (tumbnailSize + 52));
+	if (page < 1)
+		page = 1;
+	int target = cursor;
+	switch (bytes[0]) {
+		case B_LEFT_ARROW:
+			target = cursor < 0 ? 0 : cursor - 1;
+			break;
+		case B_RIGHT_ARROW:
+			target = cursor < 0 ? 0 : cursor + 1;
+			break;
+		case B_UP_ARROW:
+			target = cursor < 0 ? 0 : (cursor - columns >= 0 ? cursor - columns : cursor);
+			break;
+		case B_DOWN_ARROW:
+			// Down from the last full row goes to the last cell, when there is one below.
+			target = cursor < 0 ? 0 : cursor + columns < count ? cursor + columns
+				: (cursor / columns < (count - 1) / columns ? count - 1 : cursor);
+			break;
+		case B_HOME:
+			target = 0;
+			break;
+		case B_END:
+			target = count - 1;
+			break;
+		case B_PAGE_UP:
+			target = cursor < 0 ? 0 : cursor - page * columns;
+			if (target < 0)
+				target = cursor % columns;
+			break;
+		case B_PAGE_DOWN:
+			target = cursor < 0 ? 0 : cursor + page * columns;
+			if (target >= count)
+				target = count - 1;
+			break;
+		case B_ENTER:
+			// As a double click does: the image opens.
+			if (cursorEntry != NULL)
+				OpenEntry(cursorEntry);
+			return;
+		case B_DELETE:
+			// As the pop-up menu's "Move Image to Trash", with its question.
+			if (cursorEntry != NULL && Window() != NULL) {
+				popUpEntry = cursorEntry;
+				popUpIndex = cursor;
+				BMessage command(PTV_CMD_MOVE_TO_TRASH);
+				command.AddInt32("index", 5);
+				Window()->PostMessage(&command);
+			}
+			return;
+		default:
+			BView::KeyDown(bytes, numBytes);
+			return;
+	}
+	if (target < 0)
+		target = 0;
+	if (target >= count)
+		target = count - 1;
+	MoveCursorTo(target, extend);
+}
+
+void
+ptvTumbnailView::MoveCursorTo(int index, bool extend)
+{
+	ptvTumbnailItem* item = EntryAt(index);
+	if (item == NULL)
+		return;
+	cursorEntry = item;
+	if (!extend || anchorEntry == NULL)
+		anchorEntry = item;
+	int from = entries.IndexOf(anchorEntry);
+	int first = from < index ? from : index;
+	int last = from < index ? index : from;
+	selection->MakeEmpty();
+	for (int i = first; i <= last; i++)
+		selection->AddItem(EntryAt(i));
+	lastClicked = NULL;
+	ScrollToCell(index);
+	Invalidate();
+}
+
+void
+ptvTumbnailView::ScrollToCell(int index)
+{
+	BRect bounds = Bounds();
+	BPoint o = CellOrigin(index);
+	float top = o.y;
+	float bottom = o.y + tumbnailSize + 51;
+	if (top < bounds.top)
+		ScrollTo(BPoint(bounds.left, top));
+	else if (bottom > bounds.bottom)
+		ScrollTo(BPoint(bounds.left, bottom - bounds.Height()));
 }
 
 // #pragma mark - mouse
@@ -624,6 +830,10 @@ ptvTumbnailView::MouseDown(BPoint where)
 			return;
 		}
 		lastClicked = item;
+		// The keyboard goes on from the cell clicked last; Shift with an arrow extends from there.
+		cursorEntry = item;
+		if ((modifiers() & B_SHIFT_KEY) == 0)
+			anchorEntry = item;
 		if (ButtonHas(PTV_BEHAVIOUR_OPEN, held)) {
 			OpenEntry(item);
 			return;

@@ -13,6 +13,8 @@
 #include <View.h>
 
 #include <atomic>
+#include <unordered_map>
+#include <vector>
 
 #include "ptvStatusBar.h"
 #include "ptvTumbnailItem.h"
@@ -55,6 +57,7 @@ public:
 
 	virtual void MessageReceived(BMessage* message);
 	virtual void Draw(BRect updateRect);
+	virtual void KeyDown(const char* bytes, int32 numBytes);
 	virtual void MouseDown(BPoint where);
 	virtual void MouseUp(BPoint where);
 	virtual void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage);
@@ -75,6 +78,12 @@ public:
 	void RemovedTumbnail(int index);
 	void CleanContents();
 	int FindTumbnailByNode(node_ref& node);
+	// The cell of exactly this entry (folder, name and node), or -1; every cell of a node (hard links give
+	// one node several names), in grid order.
+	int FindTumbnail(const entry_ref& ref, const node_ref& node);
+	std::vector<int> FindTumbnailsByNode(const node_ref& node);
+	// Sets the status text to the number of cells.
+	void ShowCount();
 
 	void SetTumbnailSize(int size);
 	int TumbnailSize() const { return tumbnailSize; }
@@ -120,12 +129,22 @@ private:
 	bool ButtonHas(int behaviour, uint32 buttons) const;
 	void OpenEntry(ptvTumbnailItem* item);
 	void StrokeBand();
+	// Keyboard: moves the focused cell to index, selecting it alone or, extending, the range from the anchor.
+	void MoveCursorTo(int index, bool extend);
+	void ScrollToCell(int index);
 	BWindow* PublishingWindow() const;
 	void ForgetEntry(ptvTumbnailItem* item);
+	void TakeContents(ptvTumbnailItem* cell, ptvTumbnailItem* fresh);
 	void FreeEntries();
 
 	BList entries;
+	// The cells by inode, for the live updates' lookups in large folders.
+	std::unordered_multimap<ino_t, ptvTumbnailItem*> cellsByNode;
 	BList* selection;
+	// The cell the keyboard works on and the one a Shift range starts at (NULL: none yet); cleared with
+	// the entry, as the pop-up entry is.
+	ptvTumbnailItem* cursorEntry;
+	ptvTumbnailItem* anchorEntry;
 	// Written on the window's thread; the worker reads it without the lock to lay out a cell it builds.
 	std::atomic<int> tumbnailSize;
 	int columns;

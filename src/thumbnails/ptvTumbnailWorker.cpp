@@ -86,6 +86,17 @@ ptvTumbnailWorker::Stop()
 	queue->MakeEmpty();
 }
 
+BMessage*
+ptvTumbnailWorker::MakeRequest(const entry_ref& ref, const char* name, const node_ref& node)
+{
+	BMessage* request = new BMessage(PTV_TUMBNAIL_REQUEST);
+	request->AddRef("_ref", &ref);
+	request->AddString("_name", name != NULL ? name : (ref.name != NULL ? ref.name : ""));
+	request->AddInt32("_dev", static_cast<int32>(node.device));
+	request->AddInt64("_ino", static_cast<int64>(node.node));
+	return request;
+}
+
 bool
 ptvTumbnailWorker::IsCurrent(int32 checkedRun)
 {

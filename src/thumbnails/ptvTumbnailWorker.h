@@ -14,6 +14,8 @@
 #include <vector>
 
 class BMessage;
+struct entry_ref;
+struct node_ref;
 class ptvTumbnailView;
 
 // The request message: what 0x20006, "_ref" (entry_ref), "_name" (string), "_dev" (int32), "_ino" (int64).
@@ -32,6 +34,9 @@ public:
 	void Stop();
 
 	static int32 doWork(void* worker);
+
+	// A new request for one entry: its reference, the name to show and its node.
+	static BMessage* MakeRequest(const entry_ref& ref, const char* name, const node_ref& node);
 
 	// True while run is the worker's current run (the thread that serves it may still publish).
 	bool IsCurrent(int32 run);

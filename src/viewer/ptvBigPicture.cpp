@@ -20,7 +20,7 @@
 
 ptvBigPicture::ptvBigPicture(BRect frame)
 	: BView(frame, NULL, B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_FRAME_EVENTS),
-	  bitmap(NULL), stretch(false), child(NULL), generation(0)
+	  bitmap(NULL), stretch(false), child(NULL), generation(0), lastLoadRefused(false)
 {
 	int32 packed = 0xD8D8D8FF;
 	static_cast<ptvApplication*>(be_app)->GetSettingInt("ptvPictureWindow::BackColor", &packed);
@@ -55,14 +55,20 @@ void ptvBigPicture::SetScrollRange()
 		scrollView->SetDataRect(bitmap->Bounds(), true);
 }
 
+void ptvBigPicture::ReleaseBitmap()
+{
+	if (bitmap == NULL)
+		return;
+	child->SetBitmap(NULL);
+	delete bitmap;
+	bitmap = NULL;
+	generation++;
+}
+
 bool ptvBigPicture::LoadFrom(BEntry* entry)
 {
-	if (bitmap != NULL) {
-		child->SetBitmap(NULL);
-		delete bitmap;
-		bitmap = NULL;
-		generation++;
-	}
+	ReleaseBitmap();
+	lastLoadRefused = false;
 	if (entry == NULL || entry->IsDirectory()) {
 		HideWindow();
 		return false;
@@ -83,6 +89,7 @@ bool ptvBigPicture::LoadFrom(BEntry* entry)
 	}
 	BBitmap* loaded = BTranslationUtils::GetBitmap(path.Path());
 	if (loaded == NULL) {
+		lastLoadRefused = true;
 		HideWindow();
 		return false;
 	}

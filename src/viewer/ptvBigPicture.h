@@ -18,6 +18,10 @@ public:
 	bool LoadFrom(BEntry* entry);
 	// Puts a new bitmap in place of the shown one (effects), deleting the old one afterwards.
 	void ReplaceBitmap(BBitmap* newBitmap);
+	// Frees the shown image (the window was hidden); an effect still running for it is then dropped.
+	void ReleaseBitmap();
+	// Why the last LoadFrom failed on a file of an image type: the decoder refused it (B_OK otherwise).
+	bool LastLoadRefused() const { return lastLoadRefused; }
 	// Takes the bitmap away without deleting it, and gives it back (saving through a bitmap stream).
 	BBitmap* DetachBitmap();
 	void AttachBitmap(BBitmap* bitmap);
@@ -31,6 +35,7 @@ public:
 	BBitmapView* child;
 	// Counts every change of the shown bitmap, so that an effect started on an earlier image can tell.
 	uint32 generation;
+	bool lastLoadRefused;
 
 private:
 	void SetScrollRange();

@@ -1,6 +1,7 @@
 #include "ptvPictureWindow.h"
 
 #include <Alert.h>
+#include <String.h>
 #include <Application.h>
 #include <AtomicFile.h>
 #include <Autolock.h>
@@ -26,6 +27,7 @@
 #include "ptvSetBackgroundWindow.h"
 #include "ptvWindow.h"
 
+#include <math.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -41,6 +43,10 @@ ptvPictureWindow::ptvPictureWindow(ptvWindow* theOwner, bool isStandalone)
 	menuBar = new BMenuBar(Bounds(), "menu_bar", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_ITEMS_IN_ROW, true);
 	BuildMenus();
 	AddChild(menuBar);
+	// Never narrower than the menus: a small image (48 x 48) would cut the menu bar's titles.
+	float menuWidth = 0, menuHeight = 0;
+	menuBar->GetPreferredSize(&menuWidth, &menuHeight);
+	SetSizeLimits(ceilf(menuWidth), 100000, 0, 100000);
 
 	pictureView = new ptvBigPicture(Bounds());
 	BetterScrollView* scrollView = new BetterScrollView(kScrollViewName, pictureView, B_FOLLOW_ALL_SIDES,
@@ -172,7 +178,25 @@ bool ptvPictureWindow::ShowEntry(BEntry* entry)
 	bool loaded = pictureView->LoadFrom(entry);
 	pictureView->FrameResized(pictureView->Bounds().Width(), pictureView->Bounds().Height());
 	pictureView->Invalidate();
+	if (!loaded && pictureView->LastLoadRefused()) {
+		// An image that no decoder takes (over the pixel limit, or damaged) says so instead of opening
+		// nothing. Asynchronous: the caller (the main window) holds this window's lock.
+		char name[B_FILE_NAME_LENGTH] = "";
+		entry->GetName(name);
+		BString text(Locale->Text(151, "Pictavo cannot show %s: the image is too large or damaged."));
+		text.ReplaceFirst("%s", name);
+		BAlert* alert = new BAlert(Locale->Text(21, "Warning"), text.String(), Locale->Text(47, "Darn.."), NULL,
+			NULL, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+		alert->Go(NULL);
+	}
 	return loaded;
+}
+
+void ptvPictureWindow::Hide()
+{
+	BWindow::Hide();
+	if (IsHidden())
+		pictureView->ReleaseBitmap();
 }
 
 int32 ptvPictureWindow::ImageCount() const

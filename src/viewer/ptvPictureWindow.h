@@ -36,6 +36,8 @@ public:
 	virtual void MessageReceived(BMessage* message);
 	virtual bool QuitRequested();
 	virtual void FrameResized(float width, float height);
+	// Hidden, the window lets go of its image: a viewer that waits in the background holds no pixels.
+	virtual void Hide();
 
 	// Loads entry into the picture view and lays it out; the caller holds this window's lock.
 	bool ShowEntry(BEntry* entry);

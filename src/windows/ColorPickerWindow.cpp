@@ -46,7 +46,8 @@ void
 BColorPickerWindow::SetTarget(BLooper* looper)
 {
 	hasTarget = looper != NULL;
-	target = looper != NULL ? BMessenger(NULL, looper) : BMessenger();
+	// The looper itself, not its preferred handler (a window's focused view), as PostMessage would.
+	target = looper != NULL ? BMessenger(looper, looper) : BMessenger();
 }
 
 void

@@ -89,7 +89,7 @@ BMenuField* AddBehaviourField(BBox* box, float top, int labelId, const char* lab
 ptvPreferencesWindow::ptvPreferencesWindow(BWindow* ownerWindow)
 	: BWindow(BRect(100, 100, 420, 565), ptv_text(2, "Preferences"), B_TITLED_WINDOW_LOOK, B_MODAL_APP_WINDOW_FEEL,
 		  B_NOT_RESIZABLE | B_NOT_ZOOMABLE),
-	  owner(ownerWindow != NULL ? BMessenger(NULL, ownerWindow) : BMessenger()), background(NULL),
+	  owner(ownerWindow != NULL ? BMessenger(ownerWindow, ownerWindow) : BMessenger()), background(NULL),
 	  languagesField(NULL), preferedApplication(NULL), backColor(NULL)
 {
 	background = new BView(Bounds(), NULL, B_FOLLOW_ALL_SIDES, 0);
@@ -150,6 +150,9 @@ ptvPreferencesWindow::ptvPreferencesWindow(BWindow* ownerWindow)
 
 	preferedApplication = new BTextControl(BRect(5, 75, 305, 100), NULL, ptv_text(126, "Prefered application"),
 		ptv_setting_string("ptvApplication::prefered_app", ""), NULL, kFollow, kFieldFlags);
+	// Stored as it is typed too: when the program quits with this window open, the settings file is
+	// written before the window closes.
+	preferedApplication->SetModificationMessage(new BMessage(kPreferedAppEdited));
 	boxes[2]->AddChild(preferedApplication);
 
 	boxes[3] = AddBox(background, BRect(5, 415, 315, 460), 110, "Colors");
@@ -188,6 +191,9 @@ ptvPreferencesWindow::MessageReceived(BMessage* message)
 				ptv_set_setting_string("ptvApplication::Language", item->Label());
 			break;
 		}
+		case kPreferedAppEdited:
+			ptv_set_setting_string("ptvApplication::prefered_app", preferedApplication->Text());
+			break;
 		case kCaching: {
 			int32 index;
 			if (message->FindInt32("index", &index) == B_OK)

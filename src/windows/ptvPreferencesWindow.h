@@ -1,7 +1,8 @@
 // The modal preferences window: the mouse behaviours of the file list and the thumbnail grid, the interface
 // language, thumbnail caching, the preferred application and the viewer's background colour. Every choice
-// is stored in the settings at once (the preferred application when the window closes); closing tells the
-// main window to read the behaviours again (0x20007). A language takes effect at the next start.
+// is stored in the settings at once (the preferred application as it is typed and again when the window
+// closes); closing tells the main window to read the behaviours again (0x20007). A language takes effect at
+// the next start.
 //
 // Runs on its own thread; the settings store takes its own lock. The opener keeps no pointer to it.
 #ifndef PTV_PREFERENCES_WINDOW_H
@@ -30,7 +31,9 @@ public:
 		kDoubleClick = 0x10028,
 		kLanguage = 0x10046,
 		kCaching = 0x10049,
-		kBackColor = 0x10052
+		kBackColor = 0x10052,
+		// Private: every edit of the preferred application's field.
+		kPreferedAppEdited = 'pApE'
 	};
 
 	// Builds the window and shows it; owner (not owned) hears 0x20007 when it closes.

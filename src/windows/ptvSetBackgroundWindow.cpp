@@ -192,7 +192,7 @@ ptvSetBackgroundWindow::BackgroundPath(std::string* background)
 	if (!SameFile(source.Path(), target.c_str()))
 		status = copy_file_atomically(source.Path(), target.c_str());
 	if (status != B_OK) {
-		ShowError(ptv_text(127,
+		ShowError(ptv_text(128,
 			"Pictavo could not copy this image to \"(Home)/Backgrounds\".\nThe background was not changed."));
 		return false;
 	}

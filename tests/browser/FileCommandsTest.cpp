@@ -6,7 +6,11 @@
 #include <Button.h>
 #include <FilePanel.h>
 #include <FindDirectory.h>
+#include <MessageQueue.h>
 #include <Path.h>
+#include <TextView.h>
+
+#include "ptvLocale.h"
 
 #include <sys/stat.h>
 
@@ -206,4 +210,60 @@ TEST_F(FileCommands, TrashAsksFirstAndNeverReplacesWhatTheTrashHolds)
 		trashed += TestHome::ReadFile(entry.path()) == TestHome::ReadFile(kData + "photo_a.jpg")
 			|| TestHome::ReadFile(entry.path()) == TestHome::ReadFile(kData + "photo_b.jpg");
 	EXPECT_EQ(trashed, 1);
+}
+
+// While the trash question is open, the main window's thread waits for the answer with the window locked. The
+// application thread goes on: a notice that arrives meanwhile waits in the window's queue and reaches the grid
+// once the question is answered. The question's text and the status count take a language's text only with
+// the built-in text's conversions.
+TEST_F(FileCommands, TheTrashQuestionBlocksNoOtherThreadAndTrustsNoLanguagesFormats)
+{
+	std::string language = "Hostile\n";
+	for (int id = 0; id <= 91; id++) {
+		const char* text = id == 25 ? "%s nach %s verschieben?" : id == 91 ? "%s %n" : "";
+		language += std::string("#\n") + text + (*text != '\0' ? "\n" : "") + "#\n";
+	}
+	home.WriteFile("languages/Hostile", language);
+	Locked([&] {
+		Locale->LoadLanguagesFrom((home / "languages").c_str());
+		Locale->SetLanguage("Hostile");
+	});
+	ASSERT_EQ(unlink((folder + "/p03.jpg").c_str()), 0);
+	ASSERT_TRUE(GridShows(2)) << "the status shows the built-in \"%i images\"";
+
+	Choose(0, kMoveToTrash);
+	BAlert* alert = NULL;
+	ASSERT_TRUE(TestApp::WaitFor([&] {
+		for (int32 i = 0; i < be_app->CountWindows(); i++) {
+			if ((alert = dynamic_cast<BAlert*>(be_app->WindowAt(i))) != NULL && !alert->IsHidden())
+				return true;
+		}
+		return false;
+	}));
+	alert->Lock();
+	EXPECT_STREQ(alert->TextView()->Text(), "Do you really wish to move p01.jpg to Trash?");
+	alert->Unlock();
+
+	ASSERT_EQ(unlink((folder + "/p02.jpg").c_str()), 0);
+	EXPECT_TRUE(TestApp::WaitFor([&] {
+		BMessageQueue* queue = window->MessageQueue();
+		queue->Lock();
+		bool waiting = queue->FindMessage(static_cast<uint32>(B_NODE_MONITOR)) != NULL;
+		queue->Unlock();
+		return waiting;
+	})) << "the application handed the notice on without waiting for the window";
+	// The application's looper is free, not waiting in a handler for the window.
+	if (BMessenger(be_app).LockTargetWithTimeout(1000000) == B_OK)
+		be_app->Unlock();
+	else
+		ADD_FAILURE() << "the application thread is blocked";
+
+	alert->Lock();
+	BButton* no = alert->ButtonAt(1);
+	BPoint centre = alert->ConvertFromScreen(no->ConvertToScreen(
+		BPoint(no->Bounds().Width() / 2, no->Bounds().Height() / 2)));
+	alert->Unlock();
+	TestApp::Click(alert, centre);
+	EXPECT_TRUE(GridShows(1));
+	EXPECT_TRUE(fs::exists(folder + "/p01.jpg"));
 }

@@ -2,7 +2,10 @@
 // rubber band, the three pop-up menus and the double click.
 #include "BrowserHarness.h"
 
+#include <Alert.h>
 #include <Bitmap.h>
+#include <Button.h>
+#include <TextView.h>
 #include <InterfaceDefs.h>
 #include <PopUpMenu.h>
 
@@ -153,15 +156,18 @@ TEST_F(Grid, ClicksSelectAloneAddWithShiftAndRemoveWithCommand)
 	ASSERT_TRUE(TestApp::WaitForIdle());
 	EXPECT_TRUE(SelectedIndexes().empty()) << "a click in a gap is empty space and empties the selection";
 
-	// With another window active, a click only activates the main window.
+	// With another window active, a click activates the main window and, since it accepts the first click,
+	// selects as well.
 	Click(2);
 	BWindow* other = new BWindow(BRect(500, 300, 599, 399), "other", B_TITLED_WINDOW, 0);
 	other->Show();
 	ASSERT_TRUE(TestApp::WaitFor([&] { return TestApp::NativeActive(other); }));
-	TestApp::Click(window, CellCentre(4));
+	TestApp::ClickAsIs(window, CellCentre(4));
 	ASSERT_TRUE(TestApp::WaitForIdle());
-	EXPECT_EQ(SelectedIndexes(), std::vector<int>({2}));
+	EXPECT_EQ(SelectedIndexes(), std::vector<int>({4}));
 	EXPECT_TRUE(TestApp::WaitFor([&] { return TestApp::NativeActive(window); }));
+	other->Lock();
+	other->Quit();
 }
 
 TEST_F(Grid, TheRubberBandReplacesAddsOrRemovesWhatItTouches)
@@ -245,6 +251,115 @@ TEST_F(Grid, ADoubleClickOpensTheImageAndASingleClickDoesNot)
 	ASSERT_TRUE(TestApp::WaitForIdle());
 	ASSERT_EQ(sSelected.size(), 1u);
 	EXPECT_EQ(sSelected[0], Read<entry_ref>([&] { return window->tumbnailView->EntryAt(1)->ref; }));
+}
+
+// The main window accepts the first click: a double click into it while another window is active opens the
+// image at once.
+TEST_F(Grid, ADoubleClickIntoTheInactiveWindowOpensTheImage)
+{
+	sSelected.clear();
+	Locked([&] { window->onSelect = RecordSelect; });
+	BWindow* other = new BWindow(BRect(650, 100, 749, 199), "other", B_TITLED_WINDOW, 0);
+	other->Show();
+	TestApp::Click(other, BPoint(5, 5));
+	ASSERT_TRUE(TestApp::WaitForIdle());
+	ASSERT_TRUE(TestApp::NativeActive(other));
+	ASSERT_FALSE(Read<bool>([&] { return window->IsActive(); }));
+
+	TestApp::ClickAsIs(window, CellCentre(2), B_PRIMARY_MOUSE_BUTTON, 2);
+	ASSERT_TRUE(TestApp::WaitForIdle());
+	ASSERT_EQ(sSelected.size(), 1u);
+	EXPECT_EQ(sSelected[0], Read<entry_ref>([&] { return window->tumbnailView->EntryAt(2)->ref; }));
+	other->Lock();
+	other->Quit();
+}
+
+// The keyboard in the grid (six cells in four columns): arrows, Home and End, Page Up and Down move the
+// selection; Shift extends it from where it began; Enter opens the image; Delete asks to trash it.
+TEST_F(Grid, KeysMoveExtendOpenAndTrashTheSelection)
+{
+	sSelected.clear();
+	Locked([&] { window->onSelect = RecordSelect; });
+	Click(1);
+	struct Step {
+		uint32 key;
+		uint32 modifiers;
+		std::vector<int> selected;
+	} steps[] = {
+		{B_RIGHT_ARROW, 0, {2}},
+		{B_DOWN_ARROW, 0, {5}} /* the last row's cell below */,
+		{B_LEFT_ARROW, B_SHIFT_KEY, {4, 5}},
+		{B_UP_ARROW, B_SHIFT_KEY, {0, 1, 2, 3, 4, 5}},
+		{B_UP_ARROW, 0, {0}} /* the first row: stays */,
+		{B_END, 0, {5}},
+		{B_HOME, B_SHIFT_KEY, {0, 1, 2, 3, 4, 5}},
+		{B_PAGE_DOWN, 0, {5}},
+		{B_PAGE_UP, 0, {1}},
+		{B_LEFT_ARROW, 0, {0}},
+		{B_LEFT_ARROW, 0, {0}} /* before the first: stays */,
+		{B_DOWN_ARROW, 0, {4}},
+		{B_DOWN_ARROW, 0, {4}} /* nothing below */,
+	};
+	for (const Step& step : steps) {
+		TestApp::Key(window, step.key, step.modifiers);
+		ASSERT_TRUE(TestApp::WaitForIdle());
+		EXPECT_EQ(SelectedIndexes(), step.selected) << "key " << step.key << " modifiers " << step.modifiers;
+	}
+	EXPECT_TRUE(sSelected.empty());
+	TestApp::Key(window, B_ENTER);
+	ASSERT_TRUE(TestApp::WaitForIdle());
+	ASSERT_EQ(sSelected.size(), 1u);
+	EXPECT_EQ(sSelected[0], Read<entry_ref>([&] { return window->tumbnailView->EntryAt(4)->ref; }));
+
+	// Delete asks the menu item's question about the selected image; "No" keeps it.
+	std::string name = Read<std::string>([&] { return std::string(window->tumbnailView->EntryAt(4)->name); });
+	TestApp::Key(window, B_DELETE);
+	BAlert* alert = NULL;
+	ASSERT_TRUE(TestApp::WaitFor([&] {
+		for (int32 i = 0; i < be_app->CountWindows(); i++) {
+			if ((alert = dynamic_cast<BAlert*>(be_app->WindowAt(i))) != NULL && TestApp::NativeVisible(alert))
+				return true;
+		}
+		return false;
+	}));
+	alert->Lock();
+	EXPECT_EQ(std::string(alert->TextView()->Text()), "Do you really wish to move " + name + " to Trash?");
+	BButton* no = alert->ButtonAt(1);
+	BPoint centre = alert->ConvertFromScreen(no->ConvertToScreen(BPoint(no->Bounds().Width() / 2, no->Bounds().Height() / 2)));
+	alert->Unlock();
+	TestApp::Click(alert, centre);
+	ASSERT_TRUE(TestApp::WaitFor([&] {
+		for (int32 i = 0; i < be_app->CountWindows(); i++) {
+			if (dynamic_cast<BAlert*>(be_app->WindowAt(i)) != NULL)
+				return false;
+		}
+		return true;
+	}));
+	ASSERT_TRUE(TestApp::WaitForIdle());
+	EXPECT_EQ(Read<int32>([&] { return window->tumbnailView->CountEntries(); }), 6);
+}
+
+// A selected box is filled with the selection colour, not only outlined.
+TEST_F(Grid, ASelectedBoxIsFilled)
+{
+	Click(2);
+	ASSERT_TRUE(TestApp::WaitForIdle());
+	std::unique_ptr<BBitmap> shown = TestApp::Capture(window);
+	ASSERT_NE(shown, nullptr);
+	// Inside the box, left of the thumbnail.
+	auto boxPixel = [&](int index) {
+		BPoint point = Read<BPoint>([&] {
+			BRect box = window->tumbnailView->CellBox(index);
+			return window->ConvertFromScreen(window->tumbnailView->ConvertToScreen(BPoint(box.left + 3, box.top + 7)));
+		});
+		return TestApp::PixelAt(shown.get(), point.x, point.y);
+	};
+	rgb_color selected = boxPixel(2);
+	rgb_color plain = boxPixel(1);
+	EXPECT_EQ(plain.red, 222);
+	EXPECT_EQ(plain.blue, 222);
+	EXPECT_GT(selected.blue, selected.red + 40) << "a clearly blue fill";
+	EXPECT_LT(selected.red, 200);
 }
 
 TEST_F(Grid, ANameWiderThanTheThumbnailEndsInAnEllipsis)

@@ -8,10 +8,12 @@
 #include <Path.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 using namespace browser_test;
@@ -50,6 +52,7 @@ protected:
 	}
 
 	std::string folder;
+	node_ref node;
 };
 
 class LiveInBothViews : public Live, public ::testing::WithParamInterface<bool> {};
@@ -97,7 +100,7 @@ TEST_P(LiveInBothViews, CreationsRenamesMovesAndRemovalsReachTheView)
 	expected.push_back("visitor.jpg");
 	ASSERT_TRUE(NamesBecome(list, expected));
 
-	// Deleted: it vanishes from the view but stays in folderImages until the next load.
+	// Deleted: it vanishes from the view and from folderImages, so that the viewer never steps onto it.
 	int32 imagesBefore = Read<int32>([&] {
 		BAutolock locker(window->FolderImagesLock());
 		return window->folderImages->CountItems();
@@ -108,7 +111,7 @@ TEST_P(LiveInBothViews, CreationsRenamesMovesAndRemovalsReachTheView)
 	EXPECT_EQ(Read<int32>([&] {
 		BAutolock locker(window->FolderImagesLock());
 		return window->folderImages->CountItems();
-	}), imagesBefore);
+	}), imagesBefore - 1);
 }
 
 // The grid reads the size again, the file list the modification time (its size stays as first read).
@@ -143,8 +146,202 @@ TEST_P(LiveInBothViews, AStatChangeRefreshesTheEntry)
 	})) << expected;
 }
 
+// Hard links give one node several names: a removal or rename of one name leaves the others as they are.
+TEST_P(LiveInBothViews, HardLinksAreMatchedByFolderNameAndNode)
+{
+	const bool list = GetParam();
+	StartIn(list);
+	ASSERT_EQ(link((folder + "/p01.jpg").c_str(), (folder + "/link1.jpg").c_str()), 0);
+	ASSERT_EQ(link((folder + "/p01.jpg").c_str(), (folder + "/link2.jpg").c_str()), 0);
+	std::vector<std::string> expected = {"p01.jpg", "p02.jpg", "p03.jpg", "link1.jpg", "link2.jpg"};
+	if (list) {
+		expected.push_back("sub");
+		expected.push_back("..");
+	}
+	ASSERT_TRUE(NamesBecome(list, expected));
+
+	// The last name first: a match by node alone takes the first cell or row of the node.
+	ASSERT_EQ(unlink((folder + "/link2.jpg").c_str()), 0);
+	expected.erase(expected.begin() + 4);
+	ASSERT_TRUE(NamesBecome(list, expected));
+	ASSERT_EQ(rename((folder + "/link1.jpg").c_str(), (folder + "/renamed.jpg").c_str()), 0);
+	expected[3] = "renamed.jpg";
+	ASSERT_TRUE(NamesBecome(list, expected));
+	// Moving one name out of the folder leaves the name that stays.
+	ASSERT_EQ(rename((folder + "/renamed.jpg").c_str(), (home / "elsewhere/renamed.jpg").c_str()), 0);
+	expected.erase(expected.begin() + 3);
+	ASSERT_TRUE(NamesBecome(list, expected));
+	EXPECT_TRUE(TestApp::WaitForIdle());
+	EXPECT_EQ(Names(list).size(), expected.size());
+}
+
+// Cells, rows and folderImages after changes at full speed: creations, renames, rewrites in place, atomic
+// replacements, hard links and removals, many of them while the entry's cell or row is still being made.
+TEST_P(LiveInBothViews, AfterChurnTheViewEqualsTheFolder)
+{
+	const bool list = GetParam();
+	StartIn(list);
+	const std::string photos[2] = {TestHome::ReadFile(kData + "photo_a.jpg"), TestHome::ReadFile(kData + "photo_b.jpg")};
+	auto write = [&](const std::string& path, int which, int flags) {
+		int fd = open(path.c_str(), O_WRONLY | O_CREAT | flags, 0644);
+		ASSERT_GE(fd, 0);
+		ASSERT_EQ(::write(fd, photos[which].data(), photos[which].size()), ssize_t(photos[which].size()));
+		close(fd);
+	};
+	const int kNames = 12;
+	auto name = [&](int i) { return folder + "/c" + std::to_string(i) + ".jpg"; };
+	unsigned seed = 20;
+	auto next = [&](int range) {
+		seed = seed * 1103515245 + 12345;
+		return int((seed >> 16) % unsigned(range));
+	};
+	// A fixed amount of work, not a time: a slow machine takes longer, but does the same.
+	for (int op = 0; op < 1200; op++) {
+		std::string a = name(next(kNames));
+		std::string b = name(next(kNames));
+		bool exists = access(a.c_str(), F_OK) == 0;
+		switch (next(6)) {
+			case 0:
+				if (!exists)
+					write(a, next(2), O_EXCL);
+				break;
+			case 1:
+				if (exists)
+					rename(a.c_str(), b.c_str());
+				break;
+			case 2:
+				if (exists)
+					write(a, next(2), O_TRUNC);
+				break;
+			case 3: {
+				std::string temporary = folder + "/.c.tmp";
+				write(temporary, next(2), O_TRUNC);
+				ASSERT_EQ(rename(temporary.c_str(), a.c_str()), 0);
+				break;
+			}
+			case 4:
+				if (exists)
+					link(a.c_str(), b.c_str());
+				break;
+			case 5:
+				unlink(a.c_str());
+				break;
+		}
+	}
+
+	// What the folder holds now, name and node.
+	std::vector<std::pair<std::string, ino_t>> onDisk;
+	for (const auto& entry : fs::directory_iterator(folder)) {
+		struct stat st;
+		ASSERT_EQ(lstat(entry.path().c_str(), &st), 0);
+		if (list || entry.path().extension() == ".jpg")
+			onDisk.emplace_back(entry.path().filename().string(), st.st_ino);
+	}
+	if (list) {
+		struct stat st;
+		ASSERT_EQ(stat((folder + "/..").c_str(), &st), 0);
+		onDisk.emplace_back("..", st.st_ino);
+	}
+	std::sort(onDisk.begin(), onDisk.end());
+	auto shown = [&] {
+		return Read<std::vector<std::pair<std::string, ino_t>>>([&] {
+			std::vector<std::pair<std::string, ino_t>> entries;
+			if (list) {
+				for (int32 i = 0; i < window->fileListView->CountItems(); i++)
+					entries.emplace_back(window->fileListView->RowAt(i)->name, window->fileListView->RowAt(i)->node.node);
+			} else {
+				for (int32 i = 0; i < window->tumbnailView->CountEntries(); i++)
+					entries.emplace_back(window->tumbnailView->EntryAt(i)->name, window->tumbnailView->EntryAt(i)->node.node);
+			}
+			std::sort(entries.begin(), entries.end());
+			return entries;
+		});
+	};
+	bool equal = TestApp::WaitFor([&] { return shown() == onDisk; }, 60000000);
+	std::vector<std::pair<std::string, ino_t>> last = shown();
+	std::string difference;
+	for (const auto& entry : last)
+		if (!std::binary_search(onDisk.begin(), onDisk.end(), entry))
+			difference += " +" + entry.first;
+	for (const auto& entry : onDisk)
+		if (!std::binary_search(last.begin(), last.end(), entry))
+			difference += " -" + entry.first;
+	ASSERT_TRUE(equal) << "shown but not in the folder (+), in the folder but not shown (-):" << difference;
+
+	// Each cell shows the picture the file holds now, and the viewer's list holds no file that is gone.
+	if (!list) {
+		EXPECT_TRUE(TestApp::WaitFor([&] {
+			return Read<bool>([&] {
+				for (int32 i = 0; i < window->tumbnailView->CountEntries(); i++) {
+					ptvTumbnailItem* cell = window->tumbnailView->EntryAt(i);
+					std::string content = TestHome::ReadFile(folder + "/" + cell->name);
+					const char* dimension = content == photos[0] ? "288x180" : "180x320";
+					if (strcmp(cell->dimensionText, dimension) != 0)
+						return false;
+				}
+				return true;
+			});
+		}));
+	}
+	Locked([&] {
+		BAutolock locker(window->FolderImagesLock());
+		for (int32 i = 0; i < window->folderImages->CountItems(); i++) {
+			BEntry entry(static_cast<entry_ref*>(window->folderImages->ItemAt(i)));
+			EXPECT_TRUE(entry.Exists()) << static_cast<entry_ref*>(window->folderImages->ItemAt(i))->name;
+		}
+	});
+}
+
 INSTANTIATE_TEST_SUITE_P(Views, LiveInBothViews, ::testing::Values(false, true),
 	[](const ::testing::TestParamInfo<bool>& info) { return info.param ? "FileList" : "Grid"; });
+
+TEST_F(Live, ARewrittenFileGetsItsNewThumbnailAndPixelSize)
+{
+	StartIn(false);
+	const std::string path = folder + "/p01.jpg";
+	auto cellText = [&] {
+		return Read<std::string>([&] {
+			int index = window->tumbnailView->FindTumbnailByNode(node);
+			return index < 0 ? std::string() : std::string(window->tumbnailView->EntryAt(index)->dimensionText);
+		});
+	};
+	struct stat st;
+	ASSERT_EQ(stat(path.c_str(), &st), 0);
+	node = node_ref(static_cast<int32>(st.st_dev), st.st_ino);
+	ASSERT_EQ(cellText(), "288x180");
+	// In place: the same node, new contents of another size (photo_b is 180 x 320, upright).
+	const std::string other = TestHome::ReadFile(kData + "photo_b.jpg");
+	int fd = open(path.c_str(), O_WRONLY | O_TRUNC);
+	ASSERT_GE(fd, 0);
+	ASSERT_EQ(write(fd, other.data(), other.size()), ssize_t(other.size()));
+	close(fd);
+	EXPECT_TRUE(TestApp::WaitFor([&] { return cellText() == "180x320"; })) << cellText();
+	EXPECT_EQ(GridCount(), 3);
+}
+
+TEST_F(Live, FolderImagesFollowRemovalsAndRenamesAndTheCountFollowsRemovals)
+{
+	StartIn(false);
+	auto images = [&] {
+		return Read<std::vector<std::string>>([&] {
+			BAutolock locker(window->FolderImagesLock());
+			std::vector<std::string> names;
+			for (int32 i = 0; i < window->folderImages->CountItems(); i++)
+				names.push_back(static_cast<entry_ref*>(window->folderImages->ItemAt(i))->name);
+			return names;
+		});
+	};
+	ASSERT_EQ(images(), (std::vector<std::string>{"p01.jpg", "p02.jpg", "p03.jpg"}));
+	ASSERT_EQ(rename((folder + "/p02.jpg").c_str(), (folder + "/renamed.jpg").c_str()), 0);
+	EXPECT_TRUE(TestApp::WaitFor([&] {
+		return images() == std::vector<std::string>{"p01.jpg", "renamed.jpg", "p03.jpg"};
+	}));
+	ASSERT_EQ(unlink((folder + "/p01.jpg").c_str()), 0);
+	EXPECT_TRUE(TestApp::WaitFor([&] {
+		return images() == std::vector<std::string>{"renamed.jpg", "p03.jpg"};
+	}));
+	EXPECT_TRUE(TestApp::WaitFor([&] { return Status() == "2 images"; })) << Status();
+}
 
 TEST_F(Live, SwitchingFoldersQuicklyLeavesOnlyTheLastFoldersEntries)
 {

@@ -231,6 +231,29 @@ TEST_F(ControlsTest, TabMovesTheFocusThroughTheNavigableControls)
 	fWindow->Unlock();
 }
 
+TEST_F(ControlsTest, AFieldThatLosesTheFocusToAnotherLetsGoOfItAndReportsItsChange)
+{
+	BTextControl* from = new BTextControl(BRect(5, 5, 295, 30), NULL, "From:", "", new BMessage('from'));
+	BTextControl* to = new BTextControl(BRect(5, 35, 295, 60), NULL, "To:", "", new BMessage('to  '));
+	fBackground->AddChild(from);
+	fBackground->AddChild(to);
+	Show();
+	Click(fWindow, PointIn(from->TextView(), BPoint(20, 8)));
+	Key(fWindow, "a");
+	// Clicking into the other field moves the focus: the first one is told, reports its edit and draws
+	// itself unfocused again (no caret left behind in two fields at once).
+	Click(fWindow, PointIn(to->TextView(), BPoint(20, 8)));
+	EXPECT_TRUE(fWindow->WaitFor('from'));
+	fWindow->Lock();
+	EXPECT_FALSE(from->TextView()->IsFocus());
+	EXPECT_TRUE(to->TextView()->IsFocus());
+	int32 start = -1, end = -1;
+	from->TextView()->GetSelection(&start, &end);
+	EXPECT_EQ(1, start);
+	EXPECT_EQ(1, end);
+	fWindow->Unlock();
+}
+
 TEST_F(ControlsTest, TextViewWrapsInItsTextRectAndScrollsWithItsBar)
 {
 	BTextView* text = new BTextView(BRect(5, 5, 281, 105), NULL, BRect(0, 0, 276, 100), B_FOLLOW_NONE,

@@ -8,6 +8,9 @@
 #include <FilePanel.h>
 #include <ListView.h>
 #include <Path.h>
+#include <TextControl.h>
+#include <TextView.h>
+#include <Autolock.h>
 
 #include <TestApp.h>
 #include <TestHome.h>
@@ -224,4 +227,67 @@ TEST_F(FilePanelTest, ASavePanelComingBackShowsTheFolderAsItIsAndKeepsTheTypedNa
 	BMessage saved;
 	ASSERT_TRUE(fWindow->WaitFor(B_SAVE_REQUESTED, &saved));
 	EXPECT_STREQ("new.html", saved.GetString("name", ""));
+}
+
+// A folder typed into the folder field is where the choice goes: the default button first goes there (the
+// user sees the folder), and a path that names no folder is refused with a message. Nothing is ever sent
+// for a folder the panel did not show.
+TEST_F(FilePanelTest, ATypedFolderIsGoneToOrRefusedBeforeAnythingIsSaved)
+{
+	BMessenger target(fWindow);
+	BFilePanel panel(B_SAVE_PANEL, &target, NULL, B_FILE_NODE, false, NULL, NULL, true, true);
+	panel.SetPanelDirectory((fHome / "photos").c_str());
+	panel.SetSaveText("copy.jpg");
+	panel.Show();
+	ASSERT_TRUE(WaitUntil([&] { return panel.IsShowing(); }));
+	BWindow* window = panel.Window();
+	BListView* list = EntriesOf(panel);
+	auto setField = [&](const std::string& text) {
+		BAutolock lock(window);
+		BTextControl* field = dynamic_cast<BTextControl*>(window->FindView("path"));
+		ASSERT_NE(nullptr, field);
+		field->SetText(text.c_str());
+	};
+
+	// Typed, then the default button pressed at once: the panel goes to the folder and sends nothing yet.
+	setField(fHome / "photos/trip/");
+	PressEnter(window);
+	Settle(window);
+	EXPECT_EQ(0, fWindow->Count(B_SAVE_REQUESTED));
+	window->Lock();
+	EXPECT_EQ(1, list->CountItems()) << "the typed folder's one file is listed";
+	window->Unlock();
+	PressEnter(window);
+	BMessage saved;
+	ASSERT_TRUE(fWindow->WaitFor(B_SAVE_REQUESTED, &saved));
+	entry_ref directory;
+	ASSERT_EQ(B_OK, saved.FindRef("directory", &directory));
+	EXPECT_EQ(fHome / "photos/trip", PathOf(directory));
+	EXPECT_STREQ("copy.jpg", saved.GetString("name", ""));
+
+	// A path to nothing: a message, no save, and the field shows the listed folder again.
+	panel.Show();
+	ASSERT_TRUE(WaitUntil([&] { return panel.IsShowing(); }));
+	fWindow->Clear();
+	setField(fHome / "no/such/folder");
+	BMessage enter(B_KEY_DOWN);
+	enter.AddString("bytes", "\n");
+	enter.AddInt32("raw_char", '\n');
+	enter.AddInt32("modifiers", 0);
+	window->PostMessage(&enter);
+	BAlert* alert = dynamic_cast<BAlert*>(WaitForWindow([](BWindow* candidate) {
+		return dynamic_cast<BAlert*>(candidate) != NULL && !candidate->IsHidden();
+	}));
+	ASSERT_NE(nullptr, alert);
+	alert->Lock();
+	EXPECT_NE(std::string(alert->TextView()->Text()).find("no/such/folder"), std::string::npos);
+	alert->Unlock();
+	alert->PostMessage(&enter);
+	ASSERT_TRUE(NoWindowLeft([](BWindow* candidate) { return dynamic_cast<BAlert*>(candidate) != NULL; }));
+	Settle(window);
+	EXPECT_EQ(0, fWindow->Count(B_SAVE_REQUESTED));
+	window->Lock();
+	BTextControl* field = dynamic_cast<BTextControl*>(window->FindView("path"));
+	EXPECT_EQ(fHome / "photos/trip", std::string(field->Text()));
+	window->Unlock();
 }

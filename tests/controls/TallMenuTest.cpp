@@ -1,6 +1,7 @@
 // A menu taller than the screen (a camera model list holds thousands of items) keeps to the screen and
-// scrolls inside its window: the wheel brings later items under the pointer, the keys keep the highlighted
-// item in sight, a pop-up opens on its marked item, and what is chosen is what was shown.
+// scrolls inside its window: the wheel, or the pointer resting on an edge, brings other items under it, the
+// keys keep the highlighted item in sight, a pop-up opens on its marked item, and what is chosen is what was
+// shown.
 #include "Harness.h"
 
 #include <Menu.h>
@@ -180,4 +181,35 @@ TEST_F(TallMenu, TheKeysKeepTheHighlightInSightAndAMarkedItemOpensInSight)
 	EXPECT_TRUE(Shows(popup, kItems - 1));
 	PostKey(popup, "\n");
 	EXPECT_EQ(ChosenIndex(), kItems - 1);
+}
+
+TEST_F(TallMenu, ThePointerRestingOnAnEdgeScrollsThatWay)
+{
+	MenuWindow* popup = Open();
+	ASSERT_NE(popup, nullptr);
+	popup->Lock();
+	float bottom = popup->Bounds().bottom;
+	popup->Unlock();
+
+	BPoint low(40, bottom - 2);
+	int32 lowest = ItemUnder(popup, low);
+	ASSERT_GT(lowest, 0);
+	MouseMoved(popup, low);
+	ASSERT_TRUE(WaitUntil([&] { return ItemUnder(popup, low) >= lowest + 5; }))
+		<< "it scrolls down while the pointer rests";
+	EXPECT_FALSE(Shows(popup, 0));
+	BPoint high(40, 2);
+	MouseMoved(popup, high);
+	ASSERT_TRUE(WaitUntil([&] { return Shows(popup, 0); })) << "and back up at the top edge";
+
+	// The highlight follows the item under the resting pointer, and a release there chooses it.
+	MouseMoved(popup, low);
+	ASSERT_TRUE(WaitUntil([&] { return ItemUnder(popup, low) >= lowest + 3; }));
+	BPoint middle(40, floorf(bottom / 2));
+	MouseMoved(popup, middle);
+	Settle(popup);
+	int32 under = ItemUnder(popup, middle);
+	MouseDown(popup, middle);
+	MouseUp(popup, middle);
+	EXPECT_EQ(ChosenIndex(), under);
 }

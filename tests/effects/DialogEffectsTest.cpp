@@ -167,9 +167,9 @@ TEST_F(DialogEffects, BrightnessScalesAndClampsColourBytes)
 		const uint8* out = static_cast<const uint8*>(run.Out()->Bits());
 		EXPECT_EQ(out[0], c.expected) << "value " << c.value << " source " << int(c.source);
 		EXPECT_EQ(out[2], c.expected);
-		if (c.value == 100) {
-			EXPECT_EQ(out[3], 33);  // the untouched slider copies the fourth bytes too
-		}
+		// Every pixel keeps the input's fourth byte (its alpha), whatever the slider says.
+		for (int32 i = 3; i < run.Out()->BitsLength(); i += 4)
+			ASSERT_EQ(out[i], 33) << "value " << c.value << " byte " << i;
 	}
 }
 

@@ -412,3 +412,39 @@ TEST_F(ImageList, ThePluginsMenuListsImageListPluginsAndHandsThemTheList)
 	}
 	EXPECT_EQ(galleryWindows(), 1) << "a second choice while its window is open shows no second window";
 }
+
+TEST_F(ImageList, EachOpenAndSaveMakesAPanelThatGoesWhenItCloses)
+{
+	StartOn(1);
+	window->PostMessage(PTV_CMD_SHOW_IMAGELIST);
+	ASSERT_TRUE(TestApp::WaitFor([&] { return TestApp::NativeVisible(list); }));
+	ASSERT_TRUE(TestApp::WaitForIdle());
+	const int32 before = be_app->CountWindows();
+	auto shownPanel = [&]() -> BWindow* {
+		for (int32 i = 0; i < be_app->CountWindows(); i++) {
+			BWindow* candidate = be_app->WindowAt(i);
+			BMessenger messenger(candidate);
+			if (candidate == list || candidate == window || messenger.LockTargetWithTimeout(100000) != B_OK)
+				continue;
+			bool shown = !candidate->IsHidden() && (candidate->Flags() & B_KIT_POP_UP_WINDOW) == 0;
+			candidate->Unlock();
+			if (shown)
+				return candidate;
+		}
+		return NULL;
+	};
+	for (char key : {'o', 's'}) {
+		TestApp::Key(list, key, B_COMMAND_KEY);
+		BWindow* panel = NULL;
+		ASSERT_TRUE(TestApp::WaitFor([&] { return (panel = shownPanel()) != NULL; })) << key;
+		EXPECT_EQ(be_app->CountWindows(), before + 1);
+		TestApp::CloseBox(panel);
+		EXPECT_TRUE(TestApp::WaitFor([&] { return be_app->CountWindows() == before; })) << "the panel is gone";
+	}
+	// A cancel naming no panel of the window's own changes nothing.
+	BMessage forged(B_CANCEL);
+	forged.AddPointer("source", this);
+	list->PostMessage(&forged);
+	ASSERT_TRUE(TestApp::WaitForIdle());
+	EXPECT_EQ(be_app->CountWindows(), before);
+}

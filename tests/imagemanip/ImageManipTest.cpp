@@ -437,6 +437,26 @@ TEST_F(ImageManip, SectionsAndSources)
 	}
 	EXPECT_GT(changed, 0);
 
+	// The same for the manipulators that go through libvips and through the box blur, which copy the section
+	// out and write it back row by row.
+	for (const char* name : {"Edge Detection", "Gaussian Blur"}) {
+		auto framed = std::make_unique<BBitmap>(*photo);
+		BBitmapAccessor part(framed.get(), &section);
+		part.SetDispose(false);
+		ASSERT_EQ(Image_Manipulate(Id(name), NULL, &part, NULL, false), B_OK) << name;
+		int32 inside = 0;
+		for (int32 y = 0; y < Height(photo.get()); y++) {
+			for (int32 x = 0; x < Width(photo.get()); x++) {
+				bool same = memcmp(At(framed.get(), x, y), At(photo.get(), x, y), 4) == 0;
+				if (section.Contains(BPoint(x, y)))
+					inside += !same;
+				else
+					ASSERT_TRUE(same) << name << " " << x << "," << y;
+			}
+		}
+		EXPECT_GT(inside, 50 * 30 / 2) << name;
+	}
+
 	// A source section is copied into the target, then worked on there; the source stays.
 	auto target = Uniform(50, 30, 0, 0, 0, 255);
 	BBitmapAccessor into(target.get());

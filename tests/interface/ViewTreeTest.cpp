@@ -164,6 +164,14 @@ TEST_F(ViewTreeTest, AFirstClickOnlyActivatesUnlessTheWindowAcceptsIt)
 	BWindow* accepting = OpenWindow(100, 100, &acceptingProbe, B_WILL_ACCEPT_FIRST_CLICK);
 	ProbeView* otherProbe;
 	BWindow* other = OpenWindow(100, 100, &otherProbe);
+	// A view of a window that accepts the first click handles it as any click: the window is active then, as
+	// the grid checks before it acts on a click.
+	bool activeAtClick = false;
+	bool markedFirst = true;
+	acceptingProbe->mouseDown = [&](BView* view, BPoint) {
+		activeAtClick = view->Window()->IsActive();
+		markedFirst = view->Window()->CurrentMessage()->HasBool("be:first_click");
+	};
 
 	// The driver activates its target first; press directly to click into inactive windows.
 	for (BWindow* window : {plain, accepting}) {
@@ -179,6 +187,8 @@ TEST_F(ViewTreeTest, AFirstClickOnlyActivatesUnlessTheWindowAcceptsIt)
 	EXPECT_EQ(1, acceptingProbe->Count(B_MOUSE_DOWN));
 	EXPECT_EQ(0, plainProbe->Count(B_MOUSE_DOWN));
 	EXPECT_TRUE(accepting->IsActive());
+	EXPECT_TRUE(activeAtClick);
+	EXPECT_FALSE(markedFirst);
 }
 
 TEST_F(ViewTreeTest, TheCursorIsTheOneOfTheViewUnderThePointer)

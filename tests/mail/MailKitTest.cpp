@@ -305,7 +305,7 @@ TEST_F(MailKit, TlsWithThePasswordFromNetrc)
 	std::string cert = home / "cert.pem";
 	std::string key = home / "key.pem";
 	std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=localhost"
-		" -addext subjectAltName=DNS:localhost -keyout " + key + " -out " + cert + " >/dev/null 2>&1";
+		" -addext subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + cert + " >/dev/null 2>&1";
 	ASSERT_EQ(system(command.c_str()), 0);
 
 	struct Case {
@@ -322,17 +322,17 @@ TEST_F(MailKit, TlsWithThePasswordFromNetrc)
 		options.key = key;
 		SmtpServer server(home / ("received-" + std::string(c.name)), options);
 		ASSERT_TRUE(server.IsRunning());
-		WriteAccount(home, "server = localhost\nport = " + std::to_string(server.Port()) + "\nsecurity = "
+		WriteAccount(home, "server = 127.0.0.1\nport = " + std::to_string(server.Port()) + "\nsecurity = "
 			+ c.name + "\nuser = ann\nfrom = ann@example.org\nca_file = " + cert + "\n");
 
-		home.WriteFile(".netrc", "machine localhost login ann password wrong-pw\n");
+		home.WriteFile(".netrc", "machine 127.0.0.1 login ann password wrong-pw\n");
 		BMailMessage refused;
 		refused.AddHeaderField(B_MAIL_TO, "bob@example.org");
 		EXPECT_EQ(refused.Send(true), B_MAIL_WRONG_PASSWORD);
 		EXPECT_EQ(FilesIn(Outbox(home)).size(), 1u);
 
 		home.WriteFile(".netrc", "machine other.example.org login ann password nope\n"
-			"machine localhost login ann password s3cret-pw\n");
+			"machine 127.0.0.1 login ann password s3cret-pw\n");
 		EXPECT_EQ(send_queued_mail(), B_OK);
 		EXPECT_TRUE(server.WaitForMails(1));
 		EXPECT_TRUE(FilesIn(Outbox(home)).empty());

@@ -320,6 +320,19 @@ TEST_F(SendEmailWindow, ARefusedMailKeepsTheWindowAndEverythingInIt)
 	EXPECT_EQ(fields, 2u) << "one set of headers";
 }
 
+TEST_F(SendEmailWindow, AnImageGoneSinceTheWindowOpenedIsReported)
+{
+	ptvSendEmailWindow* compose = OpenCompose(0);
+	ASSERT_NE(compose, nullptr);
+	SetField(compose, "To:", "ann@example.org");
+	fs::rename(folder + "/p01.jpg", home / "elsewhere.jpg");
+	Press(compose, "Send");
+	EXPECT_NE(AnswerAlert().find("image cannot be read"), std::string::npos);
+	ASSERT_EQ(FindCompose(), compose);
+	EXPECT_EQ(Field(compose, "To:"), "ann@example.org");
+	EXPECT_TRUE(FilesIn(Outbox()).empty());
+}
+
 TEST_F(SendEmailWindow, ASendNowThatCannotBeDeliveredSaysItWillBeRetried)
 {
 	mail_test::WriteAccount(home, mail_test::SmtpAccount(mail_test::ClosedPort()));

@@ -383,6 +383,34 @@ TEST_F(ManipBridge, UnloadingClosesOpenWindows)
 	EXPECT_EQ(run->Out(), nullptr);
 }
 
+TEST(ManipBridgeQuit, QuittingWithTheDialogOpenCancelsIt)
+{
+	// The program quits while the effect thread waits in the dialog (with a configuration window open): every
+	// window is asked to quit, the dialog as its close box would, and the effect thread comes back.
+	LoadedPlugin bridge(std::string(BIN_DIR) + "/plugins/manipbridge.effect");
+	ASSERT_NE(bridge.plugin, nullptr);
+	auto photo = Photo();
+	ASSERT_TRUE(photo);
+	auto app = std::make_unique<TestApp>();
+	BBitmap* out = nullptr;
+	std::atomic<status_t> result{1};
+	std::thread effect([&] { result = bridge.plugin->ProcessImage(photo.get(), &out); });
+	Dialog dialog(WaitForWindow("LibImageManip Plugin"));
+	ASSERT_TRUE(dialog.Complete());
+	dialog.ClickRow("Pixelate");
+	dialog.Press(dialog.config);
+	ASSERT_NE(WaitForWindow("Configuration"), nullptr);
+	app.reset();
+	bool returned = TestApp::WaitFor([&] { return result != 1; });
+	if (!returned) {
+		effect.detach();
+		FAIL() << "the effect thread still waits after the program quit";
+	}
+	effect.join();
+	EXPECT_EQ(result, B_OK);
+	EXPECT_EQ(out, nullptr);
+}
+
 namespace {
 
 // A library build reports its version numbers once it is loaded, and a process keeps the first one it loads:

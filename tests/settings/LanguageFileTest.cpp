@@ -179,23 +179,25 @@ TEST(ShippedLanguagesTest, DeutschKeepsItsPlacesAndFormats)
 	EXPECT_STREQ(name, "Deutsch");
 
 	Texts texts = ReadTexts(file, false);
-	ASSERT_EQ(texts.size(), 128u);
+	ASSERT_EQ(texts.size(), 144u);
 	struct Expected {
 		int id;
 		const char* text;
 	} expected[] = {{0, "Einstellungen speichern"}, {17, "Name"}, {50, "OK"}, {91, "%i Bilder"},
-		{126, "Bevorzugtes Programm"}, {127, "Kameras..."}};
+		{126, "Bevorzugtes Programm"}, {127, "Kameras..."},
+		{141, "Die E-Mail konnte jetzt nicht zugestellt werden. Sie wartet im Postausgang und wird später erneut "
+			  "gesendet."}};
 	for (const Expected& e : expected) {
 		ASSERT_TRUE(texts[e.id].has_value()) << e.id;
 		EXPECT_EQ(*texts[e.id], e.text) << e.id;
 	}
-	for (int unused : {4, 10, 11, 13, 15, 22, 23, 24, 80, 81, 82, 87, 88, 93, 113, 114, 116})
+	for (int unused : {4, 10, 11, 13, 15, 22, 23, 24, 80, 81, 82, 87, 88, 93, 113, 114, 116, 128, 139})
 		EXPECT_FALSE(texts[unused].has_value()) << unused;
 	for (size_t id = 0; id < texts.size(); id++) {
 		if (!texts[id])
 			continue;
 		size_t percent = texts[id]->find('%');
-		if (id == 25)
+		if (id == 25 || id == 140)
 			EXPECT_EQ(texts[id]->substr(percent, 2), "%s");
 		else if (id == 91)
 			EXPECT_EQ(texts[id]->substr(percent, 2), "%i");

@@ -70,6 +70,7 @@ const Expected kFreshStart[] = {
 	{"ptvWindow::ShowFolderMenu", B_BOOL_TYPE, false, 0, NULL},
 	{"ptvWindow::ShowFoldersFirst", B_BOOL_TYPE, true, 0, NULL},
 	{"ptvWindow::ShowImagesOnly", B_BOOL_TYPE, false, 0, NULL},
+	{"ptvWindow::ShowHiddenFiles", B_BOOL_TYPE, false, 0, NULL},
 	{"ptvWindow::ShowFolderView", B_BOOL_TYPE, false, 0, NULL},
 	{"ptvWindow::ShowTumbnailView", B_BOOL_TYPE, true, 0, NULL},
 	{"split:pos", B_POINT_TYPE, 0, 250, NULL},

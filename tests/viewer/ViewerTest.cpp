@@ -1,5 +1,6 @@
 // The picture window as a user meets it: loading and sizing, the layouts, full screen, saving.
 #include <Alert.h>
+#include <TextView.h>
 #include <Application.h>
 #include <BetterScrollView.h>
 #include <Bitmap.h>
@@ -130,12 +131,13 @@ protected:
 
 TEST_F(Viewer, AHiddenWindowTakesTheSizeOfTheImage)
 {
-	ASSERT_TRUE(Load(WriteImage(home, "small.png", 100, 50)));
+	// Wider than the menus (a narrower image gets the menus' width, see below).
+	ASSERT_TRUE(Load(WriteImage(home, "small.png", 300, 50)));
 	window->Lock();
 	EXPECT_FALSE(window->IsHidden());
-	EXPECT_STREQ(window->Title(), "Pictavo - small.png - 100x50");
+	EXPECT_STREQ(window->Title(), "Pictavo - small.png - 300x50");
 	window->Unlock();
-	EXPECT_FLOAT_EQ(Bounds().Width(), 114);
+	EXPECT_FLOAT_EQ(Bounds().Width(), 314);
 	EXPECT_FLOAT_EQ(Bounds().Height(), 81);
 }
 
@@ -330,4 +332,92 @@ TEST_F(Viewer, RightClickHidesAndMiddleClickGoesFullScreen)
 	window->Lock();
 	EXPECT_TRUE(window->IsHidden());
 	window->Unlock();
+}
+
+// A small image still gets a window as wide as the menu bar's titles; the titles are all inside it.
+TEST_F(Viewer, AWindowIsNeverNarrowerThanItsMenus)
+{
+	ASSERT_TRUE(Load(WriteImage(home, "icon.png", 48, 48)));
+	window->Lock();
+	BMenuBar* bar = window->KeyMenuBar();
+	ASSERT_NE(bar, nullptr);
+	float width = 0, height = 0;
+	bar->GetPreferredSize(&width, &height);
+	EXPECT_GT(width, 48 + 15) << "the menus are wider than the image's window would be";
+	EXPECT_GE(window->Bounds().Width(), width);
+	for (int32 i = 0; i < bar->CountItems(); i++)
+		EXPECT_LE(bar->ItemAt(i)->Frame().right, window->Bounds().right) << bar->ItemAt(i)->Label();
+	window->Unlock();
+	// The image is centred in the wider window.
+	window->Lock();
+	BRect child = window->PictureView()->child->Frame();
+	window->Unlock();
+	EXPECT_NEAR(child.left, (Bounds().Width() - 47 - 14) * 0.5, 1);
+}
+
+// A viewer that is hidden (its "Close", a right click, its close box) holds no image.
+TEST_F(Viewer, AHiddenViewerFreesItsImage)
+{
+	ASSERT_TRUE(Load(WriteImage(home, "big.png", 600, 400)));
+	window->Lock();
+	ASSERT_NE(window->PictureView()->bitmap, nullptr);
+	window->Hide();
+	EXPECT_EQ(window->PictureView()->bitmap, nullptr);
+	EXPECT_EQ(window->PictureView()->child->Bitmap(), nullptr);
+	window->Unlock();
+
+	ASSERT_TRUE(Load(WriteImage(home, "again.png", 60, 40)));
+	TestApp::ClickView(window->PictureView()->child, BPoint(5, 5), B_SECONDARY_MOUSE_BUTTON);
+	ASSERT_TRUE(TestApp::WaitForIdle());
+	window->Lock();
+	EXPECT_TRUE(window->IsHidden());
+	EXPECT_EQ(window->PictureView()->bitmap, nullptr);
+	window->Unlock();
+}
+
+// An image that no decoder takes (here wider than the pixel limit) says so when it is opened.
+TEST_F(Viewer, OpeningAnImageOverThePixelLimitSaysSo)
+{
+	// A PNG whose header claims 70,000 x 1 pixels: every decoder refuses it before it allocates anything.
+	auto crc = [](const std::string& bytes) {
+		uint32 c = 0xffffffffu;
+		for (unsigned char b : bytes) {
+			c ^= b;
+			for (int k = 0; k < 8; k++)
+				c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1)));
+		}
+		return c ^ 0xffffffffu;
+	};
+	auto be32 = [](uint32 v) {
+		return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+	};
+	auto chunk = [&](const std::string& type, const std::string& data) {
+		return be32(data.size()) + type + data + be32(crc(type + data));
+	};
+	std::string png = std::string("\x89PNG\r\n\x1a\n", 8)
+		+ chunk("IHDR", be32(70000) + be32(1) + std::string("\x08\x02\x00\x00\x00", 5)) + chunk("IEND", "");
+	std::string path = home.WriteFile("panorama.png", png);
+	BEntry entry(path.c_str());
+	window->Lock();
+	EXPECT_FALSE(window->ShowEntry(&entry));
+	window->Unlock();
+	BAlert* alert = nullptr;
+	ASSERT_TRUE(TestApp::WaitFor([&] {
+		for (int32 i = 0; i < be_app->CountWindows(); i++) {
+			if (BAlert* candidate = dynamic_cast<BAlert*>(be_app->WindowAt(i)))
+				alert = candidate;
+		}
+		return alert != nullptr && TestApp::NativeVisible(alert);
+	}));
+	alert->Lock();
+	EXPECT_NE(std::string(alert->TextView()->Text()).find("panorama.png"), std::string::npos);
+	alert->Unlock();
+	TestApp::Key(alert, B_ENTER);
+	EXPECT_TRUE(TestApp::WaitFor([&] {
+		for (int32 i = 0; i < be_app->CountWindows(); i++) {
+			if (dynamic_cast<BAlert*>(be_app->WindowAt(i)) != nullptr)
+				return false;
+		}
+		return true;
+	}));
 }

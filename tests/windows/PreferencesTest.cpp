@@ -163,6 +163,14 @@ TEST_F(Preferences, ColourAndClosing)
 	BRect square = swatch->SwatchFrame();
 	preferences->Unlock();
 	EXPECT_EQ(rgb_to(shown), static_cast<int32>(0xD8D8D8FF));
+	// The text field has the focus: the picker's result still reaches the window itself.
+	TestApp::ClickView(preferences->PreferedApplication(), BPoint(250, 12));
+	EXPECT_TRUE(TestApp::WaitFor([&] {
+		preferences->Lock();
+		bool focused = preferences->CurrentFocus() != NULL;
+		preferences->Unlock();
+		return focused;
+	}));
 
 	for (rgb_color chosen : {make_color(10, 20, 30), make_color(200, 100, 50)}) {
 		TestApp::ClickView(swatch, BPoint((square.left + square.right) / 2, (square.top + square.bottom) / 2));
@@ -302,4 +310,22 @@ TEST_F(Preferences, PickerResult)
 	}
 	recorder->Lock();
 	recorder->Quit();
+}
+
+// Quitting the program with the window open keeps what was typed as the preferred application: the settings
+// file is written before the windows close.
+TEST_F(Preferences, QuittingKeepsTheTypedApplication)
+{
+	Start();
+	ptvPreferencesWindow* preferences = Open();
+	ASSERT_NE(preferences, nullptr);
+	TestApp::ClickView(preferences->PreferedApplication(), BPoint(250, 12));
+	TestApp::Key(preferences, B_END);
+	TestApp::Type(preferences, "-x");
+	EXPECT_TRUE(TestApp::WaitFor(
+		[&] { return SettingString("ptvApplication::prefered_app") == "application/x-sum-becasso-x"; }));
+	Stop();
+	BMessage saved;
+	ASSERT_EQ(SettingsStore_Read(&saved), B_OK);
+	EXPECT_STREQ(saved.GetString("ptvApplication::prefered_app", ""), "application/x-sum-becasso-x");
 }

@@ -8,6 +8,7 @@
 #include "ptvPictureWindow.h"
 #include "ptvSetBackgroundWindow.h"
 
+#include <app/private/LocalApplications.h>
 #include <tracker/private/ChildProcess.h>
 #include <tracker/private/DesktopBackground.h>
 
@@ -18,7 +19,9 @@
 #include <Path.h>
 #include <fs_attr.h>
 
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 using namespace windows_test;
 namespace fs = std::filesystem;
@@ -362,4 +365,61 @@ TEST(DesktopBackground, WaysFollowTheCurrentDesktop)
 	EXPECT_EQ(BPrivate::file_uri_for_path("/home/a b/ü'\"$(x).jpg"),
 		"file:///home/a%20b/%C3%BC%27%22%24%28x%29.jpg");
 	EXPECT_EQ(BPrivate::gvariant_string("it's \\ here"), "'it\\'s \\\\ here'");
+}
+
+// A file manager that never answers does not hang the window: "Ok" writes the record and the window
+// closes once its requests time out.
+TEST_F(SetBackground, ASilentTrackerDoesNotHangTheWindow)
+{
+	Start();
+	class Silent : public BLooper {
+	public:
+		Silent() : BLooper("silent tracker") {}
+		// Keeps every request unanswered until the test ends.
+		void MessageReceived(BMessage* message) override { kept.push_back(DetachCurrentMessage()); }
+		~Silent() override
+		{
+			for (BMessage* message : kept)
+				delete message;
+		}
+
+	private:
+		std::vector<BMessage*> kept;
+	};
+	Silent* silent = new Silent;
+	silent->Run();
+	register_local_application("application/x-vnd.Be-TRAK", silent);
+	std::string photo = Photo("photo.jpg");
+	ptvSetBackgroundWindow* background = OpenFor(photo);
+	PressOk(background);
+	EXPECT_STREQ(Record().GetString("be:bgndimginfopath", ""), photo.c_str());
+	unregister_local_application("application/x-vnd.Be-TRAK");
+	silent->Lock();
+	silent->Quit();
+}
+
+// A desktop program that hangs is killed at its time limit; nothing is set and nothing is left running.
+TEST(DesktopBackground, AHangingProgramIsKilledAtItsTimeLimit)
+{
+	TestHome home;
+	setenv("XDG_CURRENT_DESKTOP", "GNOME", 1);
+	unsetenv("DISPLAY");
+	unsetenv("SWAYSOCK");
+	std::string bin = home.MakeFolder("bin");
+	std::string pidFile = home / "pid";
+	home.WriteFile("bin/gsettings", "#!/bin/sh\necho $$ > '" + pidFile + "'\nexec sleep 600\n");
+	chmod((bin + "/gsettings").c_str(), 0755);
+	const char* oldPath = getenv("PATH");
+	std::string savedPath = oldPath != NULL ? oldPath : "";
+	setenv("PATH", (bin + ":" + savedPath).c_str(), 1);
+	bigtime_t start = system_time();
+	status_t status = BPrivate::apply_desktop_background((home / "x.jpg").c_str(), 2);
+	bigtime_t took = system_time() - start;
+	setenv("PATH", savedPath.c_str(), 1);
+	EXPECT_EQ(BPrivate::desktop_background_ways("GNOME", false, false), std::vector<std::string>{"gnome"});
+	EXPECT_NE(status, B_OK);
+	EXPECT_LT(took, 30000000);
+	pid_t pid = atoi(TestHome::ReadFile(pidFile).c_str());
+	ASSERT_GT(pid, 0);
+	EXPECT_NE(kill(pid, 0), 0) << "the hung program still runs";
 }

@@ -256,6 +256,9 @@ void FilePanelWindow::_Load(const std::string& requested, const std::string& sel
 		return order != 0 ? order < 0 : a.name < b.name;
 	});
 
+	// Listing the same folder again (the panel shown again, a change on disk) keeps what the user is typing
+	// into the folder field.
+	bool sameFolder = path == fPath;
 	fPath = path;
 	std::vector<BListItem*> old;
 	for (int32 i = 0; i < fList->CountItems(); i++)
@@ -274,7 +277,8 @@ void FilePanelWindow::_Load(const std::string& requested, const std::string& sel
 		fList->Select(select);
 		fList->ScrollToSelection();
 	}
-	fPathField->SetText(path.c_str());
+	if (!sameFolder)
+		fPathField->SetText(path.c_str());
 	fParentButton->SetEnabled(path != "/");
 	_UpdateButtons();
 }
@@ -311,8 +315,40 @@ void FilePanelWindow::_Deliver(BMessage* message)
 		fTarget.SendMessage(message);
 }
 
+bool FilePanelWindow::_GoToTypedPath()
+{
+	std::string typed = fPathField->Text();
+	if (!typed.empty() && typed[0] == '~')
+		typed = HomeFolder() + typed.substr(1);
+	while (typed.size() > 1 && typed.back() == '/')
+		typed.pop_back();
+	if (typed == fPath)
+		return true;
+	if (!typed.empty() && typed[0] == '/' && IsFolder(typed)) {
+		_Load(typed);
+	} else if (!typed.empty() && typed[0] == '/' && IsFolder(ParentOf(typed))) {
+		// A typed file name: show its folder with the file selected (or named, when saving).
+		size_t slash = typed.find_last_of('/');
+		std::string name = typed.substr(slash + 1);
+		_Load(ParentOf(typed), name);
+		if (fMode == B_SAVE_PANEL)
+			fNameField->SetText(name.c_str());
+	} else {
+		// Nothing is ever written or opened anywhere but in the folder the panel shows: a path that leads
+		// nowhere is refused, and the field shows the listed folder again.
+		std::string text = "There is no folder \"" + std::string(fPathField->Text()) + "\".";
+		fPathField->SetText(fPath.c_str());
+		(new BAlert("Folder", text.c_str(), "OK", NULL, NULL, B_WIDTH_AS_USUAL, B_WARNING_ALERT))->Go();
+	}
+	return false;
+}
+
 void FilePanelWindow::_Default()
 {
+	// A folder typed into the field but not yet gone to is gone to first; the user then sees where the
+	// choice applies, and confirms it there.
+	if (!_GoToTypedPath())
+		return;
 	if (fMode == B_OPEN_PANEL) {
 		int32 count = CountSelected();
 		if (count == 1) {
@@ -430,24 +466,9 @@ void FilePanelWindow::MessageReceived(BMessage* message)
 			_Load(ParentOf(fPath), slash != std::string::npos ? from.substr(slash + 1) : std::string());
 			break;
 		}
-		case kMsgPath: {
-			std::string typed = fPathField->Text();
-			if (!typed.empty() && typed[0] == '~')
-				typed = HomeFolder() + typed.substr(1);
-			if (IsFolder(typed)) {
-				_Load(typed);
-			} else if (!typed.empty() && IsFolder(ParentOf(typed))) {
-				// A typed file name: show its folder with the file selected (or named, when saving).
-				size_t slash = typed.find_last_of('/');
-				std::string name = typed.substr(slash + 1);
-				_Load(ParentOf(typed), name);
-				if (fMode == B_SAVE_PANEL)
-					fNameField->SetText(name.c_str());
-			} else {
-				fPathField->SetText(fPath.c_str());
-			}
+		case kMsgPath:
+			_GoToTypedPath();
 			break;
-		}
 		case kMsgSelect:
 			_SelectionChanged();
 			break;

@@ -50,6 +50,8 @@ private:
 	void _Build();
 	void _Load(const std::string& path, const std::string& selectName = std::string());
 	void _Default();
+	// Goes to the path typed into the folder field; true when the field showed the listed folder already.
+	bool _GoToTypedPath();
 	void _Invoked();
 	void _SelectionChanged();
 	void _UpdateButtons();

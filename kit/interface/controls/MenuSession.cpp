@@ -358,7 +358,8 @@ MenuWindow::MenuWindow(std::shared_ptr<MenuSession> session, BMenu* menu, int32 
 		  B_NO_BORDER_WINDOW_LOOK, B_FLOATING_ALL_WINDOW_FEEL,
 		  B_NOT_MOVABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE | B_NOT_RESIZABLE
 			  | B_KIT_POP_UP_WINDOW),
-	  fSession(session), fMenu(menu), fLevel(level), fClosed(false), fScroll(0), fScrollRange(0)
+	  fSession(session), fMenu(menu), fLevel(level), fClosed(false), fScroll(0), fScrollRange(0),
+	  fPointerInside(false), fMenuFlags(menu->Flags())
 {
 	fMenu->MoveTo(0, 0);
 	fMenu->_SetSession(session, level);
@@ -393,6 +394,9 @@ MenuWindow::MenuWindow(std::shared_ptr<MenuSession> session, BMenu* menu, int32 
 	if (fScrollRange > 0) {
 		if (BMenuItem* marked = fMenu->FindMarked())
 			_ScrollToShow(marked->Frame());
+		// Pulses drive the scrolling while the pointer rests on an edge.
+		SetPulseRate(50000);
+		fMenu->SetFlags(fMenuFlags | B_PULSE_NEEDED);
 	}
 	fSession->_WindowOpened(this, fMenu, level, Frame());
 	Show();
@@ -402,7 +406,7 @@ MenuWindow::~MenuWindow()
 {
 	if (!fClosed && fMenu->Window() == this) {
 		fMenu->_SetSession(nullptr, -1);
-		RemoveChild(fMenu);
+		_GiveBackMenu();
 	}
 }
 
@@ -417,6 +421,14 @@ void MenuWindow::DispatchMessage(BMessage* message, BHandler* handler)
 			BPoint where;
 			if (message->FindPoint("where", &where) != B_OK)
 				return;
+			// The pointer left the window, without a place: a submenu that opens takes the pointer from
+			// its parent that way. Menus follow only where the pointer is.
+			if (message->what == B_MOUSE_MOVED && message->GetInt32("be:transit", B_INSIDE_VIEW) == B_EXITED_VIEW) {
+				fPointerInside = false;
+				return;
+			}
+			fPointer = where;
+			fPointerInside = Bounds().Contains(where);
 			BPoint screen;
 			if (message->FindPoint("screen_where", &screen) != B_OK)
 				screen = ConvertToScreen(where);
@@ -454,7 +466,21 @@ void MenuWindow::DispatchMessage(BMessage* message, BHandler* handler)
 				&& fMenu->CountItems() > 0) {
 				// Three items a notch, as list views scroll.
 				_ScrollTo(fScroll + delta * 3 * (fMenu->ItemAt(0)->Frame().Height() + 1));
+				_TrackPointer();
 			}
+			return;
+		}
+		case B_PULSE: {
+			if (fClosed || fScrollRange <= 0 || !fPointerInside || fMenu->CountItems() == 0)
+				return;
+			float item = fMenu->ItemAt(0)->Frame().Height() + 1;
+			float before = fScroll;
+			if (fPointer.y < item)
+				_ScrollTo(fScroll - item);
+			else if (fPointer.y > Bounds().bottom - item)
+				_ScrollTo(fScroll + item);
+			if (fScroll != before)
+				_TrackPointer();
 			return;
 		}
 		case B_KEY_UP:
@@ -562,6 +588,21 @@ bool MenuWindow::_JumpKey(char key)
 	return true;
 }
 
+void MenuWindow::_TrackPointer()
+{
+	if (fClosed || !fPointerInside)
+		return;
+	fMenu->_TrackMouse(B_MOUSE_MOVED, fMenu->ConvertFromScreen(ConvertToScreen(fPointer)));
+}
+
+void MenuWindow::_GiveBackMenu()
+{
+	// The menu goes back to its owner as it came.
+	if (fMenu->Flags() != fMenuFlags)
+		fMenu->SetFlags(fMenuFlags);
+	RemoveChild(fMenu);
+}
+
 void MenuWindow::_ScrollToSelection()
 {
 	// A key may have ended the session; a menu that fits never scrolls.
@@ -589,7 +630,7 @@ void MenuWindow::_Close()
 	fClosed = true;
 	fMenu->_SelectItem(NULL);
 	fMenu->_SetSession(nullptr, -1);
-	RemoveChild(fMenu);
+	_GiveBackMenu();
 	std::shared_ptr<MenuSession> session = fSession;
 	session->_WindowGone(fMenu);
 	Quit();
@@ -603,7 +644,7 @@ bool MenuWindow::QuitRequested()
 		fClosed = true;
 		fMenu->_SelectItem(NULL);
 		fMenu->_SetSession(nullptr, -1);
-		RemoveChild(fMenu);
+		_GiveBackMenu();
 		fSession->_WindowGone(fMenu);
 	}
 	return true;

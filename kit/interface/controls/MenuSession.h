@@ -117,8 +117,9 @@ void WaitUntilHidden(BMenu* menu);
 }
 
 // The pop-up window that shows one open menu level. A menu taller than the screen gets a window of the
-// screen's height and scrolls inside it: with the wheel, and with the keys (the arrows, Home, End, Page Up and
-// Page Down), which keep the highlighted item in sight; a menu that opens with a marked item shows it.
+// screen's height and scrolls inside it: with the wheel, while the pointer rests on its top or bottom item,
+// and with the keys (the arrows, Home, End, Page Up and Page Down), which keep the highlighted item in sight;
+// a menu that opens with a marked item shows it.
 class MenuWindow : public BWindow {
 public:
 	MenuWindow(std::shared_ptr<MenuSession> session, BMenu* menu, int32 level, BPoint where, BRect avoid,
@@ -136,6 +137,9 @@ private:
 	bool _JumpKey(char key);
 	void _ScrollToSelection();
 	void _ScrollToShow(BRect itemFrame);
+	// After a scroll the item under a resting pointer is the highlighted one.
+	void _TrackPointer();
+	void _GiveBackMenu();
 
 	std::shared_ptr<MenuSession> fSession;
 	BMenu* fMenu;
@@ -144,6 +148,10 @@ private:
 	// How far the menu is scrolled up in the window, and how far it can be (0 when it fits).
 	float fScroll;
 	float fScrollRange;
+	// The pointer's last place in the window, for scrolling while it rests on an edge.
+	BPoint fPointer;
+	bool fPointerInside;
+	uint32 fMenuFlags;
 };
 
 #endif

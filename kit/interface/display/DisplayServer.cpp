@@ -157,6 +157,13 @@ bool IsDisplayThread()
 	return sServer != nullptr && QThread::currentThread() == sServer->thread();
 }
 
+// The offscreen platform (the tests') has no stacking and complains at every raise.
+static bool CanRaise()
+{
+	static const bool canRaise = QGuiApplication::platformName() != QLatin1String("offscreen");
+	return canRaise;
+}
+
 void CreateNative(const WindowLinkRef& link, const NativeWindowSetup& setup)
 {
 	if (link->closed || link->native != nullptr)
@@ -184,8 +191,14 @@ void ShowNative(const WindowLinkRef& link, bool show)
 		return;
 	if (show) {
 		native->show();
-		if (!native->Setup().popup && native->Setup().geometry.isValid())
+		// A window shown comes to the front with the focus, as on the platform: on X, mapping a window
+		// again keeps its old place in the stack (the shared viewer, made and hidden before the main window,
+		// would open behind it).
+		if (!native->Setup().popup && native->Setup().geometry.isValid()) {
+			if (CanRaise())
+				native->raise();
 			native->requestActivate();
+		}
 	} else {
 		bool wasFocus = QGuiApplication::focusWindow() == native;
 		native->hide();
@@ -207,7 +220,8 @@ void ShowNative(const WindowLinkRef& link, bool show)
 void ActivateNative(const WindowLinkRef& link)
 {
 	if (NativeWindow* native = NativeFor(link)) {
-		native->raise();
+		if (CanRaise())
+			native->raise();
 		native->requestActivate();
 	}
 }

@@ -203,6 +203,8 @@ bool NativeWindow::event(QEvent* event)
 			message.AddInt64("when", system_time());
 			message.AddPoint("where", BPoint(-1, -1));
 			message.AddPoint("be:window_where", BPoint(-1, -1));
+			// The pointer left for somewhere this window does not know.
+			message.AddInt32("be:transit", B_EXITED_VIEW);
 			uint32 buttons;
 			{
 				std::lock_guard<std::mutex> guard(fLink->mutex);

@@ -58,8 +58,9 @@ std::string Words(const std::string& text, const char* charset, size_t firstUsed
 	size_t used = firstUsed;
 	size_t at = 0;
 	while (at < text.size()) {
-		// A line holding encoded words stays within 76 characters.
-		size_t room = used + prefix.size() + 2 + 4 < kLineLength ? kLineLength - used - prefix.size() - 2 : 4;
+		// A word is at most 75 characters, and a line holding encoded words stays within 76.
+		size_t limit = used + 75 < kLineLength ? 75 : kLineLength - used;
+		size_t room = limit > prefix.size() + 2 + 4 ? limit - prefix.size() - 2 : 4;
 		size_t bytes = room / 4 * 3;
 		if (bytes == 0)
 			bytes = 3;

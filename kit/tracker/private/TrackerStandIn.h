@@ -4,8 +4,9 @@
 // sent to the pose view reads the desktop folder's "be:bgndimginfo" record and puts its image, with its
 // placement, on the running desktop (DesktopBackground.h).
 //
-// It is started on the first lookup of its signature (LocalApplications.h) and runs on its own looper
-// thread; setting a background blocks that thread while the desktop's programs run, never the asker.
+// It is started on the first lookup of its signature (LocalApplications.h) and answers on its own looper
+// thread. Setting a background runs the desktop's programs on a second looper, so that scripting requests
+// are answered at once even while a slow desktop takes its time.
 #ifndef _KIT_TRACKER_STAND_IN_H
 #define _KIT_TRACKER_STAND_IN_H
 
@@ -27,10 +28,13 @@ public:
 
 private:
 	class PoseView;
+	class Applier;
 
 	void _AnswerScripting(BMessage* message);
 
 	PoseView* fDesktopPoses;
+	// Owned: quit and so deleted by the destructor.
+	Applier* fApplier;
 };
 
 }

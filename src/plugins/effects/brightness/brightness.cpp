@@ -97,6 +97,9 @@ void ptvBrightnessWindow::Apply()
 				float p = s[c] * f;
 				d[c] = p > 255 ? 255 : static_cast<uint8>(p);
 			}
+			// The fourth byte (alpha) is the input's, as the negative effect keeps it: a result saved as
+			// PNG, TIFF or WebP keeps the image's transparency instead of vanishing.
+			d[3] = s[3];
 		}
 	}
 	done = true;

@@ -27,7 +27,7 @@ private:
 	void Configure();
 	int32 SelectedId() const;
 
-	BBitmap* in;
+	[[maybe_unused]] BBitmap* in;  // the host's bitmap; the library works on the copy in *out
 	BBitmap** out;
 	bool used;
 	BListView* list;
