@@ -169,8 +169,6 @@ private:
 	entry_ref fileOperationRef;
 	bool hasFileOperationRef;
 	BFilePanel* savePanel;
-	// The image list window may quit before this one when the application quits: reached through this only.
-	BMessenger imageListMessenger;
 
 	BMenuItem* showImagesOnlyItem;
 	BMenuItem* showFoldersFirstItem;
