@@ -11,6 +11,7 @@
 #include "interface/display/DisplayServer.h"
 #include "interface/display/DisplayState.h"
 #include "interface/display/WindowData.h"
+#include "interface/controls/ControlLook.h"
 
 #include <QGuiApplication>
 #include <QPixmap>
@@ -593,4 +594,26 @@ int32 TestApp::NativeCursorShape(BWindow* window)
 void TestApp::SetScreenFrame(BRect frame)
 {
 	display_state::OverrideScreenFrame(frame);
+}
+
+namespace {
+
+std::mutex sCutLabelsLock;
+std::vector<std::pair<std::string, float>> sCutLabels;
+
+void RecordCutLabel(const char* text, float width)
+{
+	std::lock_guard<std::mutex> guard(sCutLabelsLock);
+	sCutLabels.emplace_back(text, width);
+}
+
+}
+
+std::vector<std::pair<std::string, float>> TestApp::TakeCutLabels()
+{
+	control_look::SetTruncationObserver(RecordCutLabel);
+	std::lock_guard<std::mutex> guard(sCutLabelsLock);
+	std::vector<std::pair<std::string, float>> taken;
+	taken.swap(sCutLabels);
+	return taken;
 }

@@ -24,6 +24,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class BView;
 class BWindow;
@@ -89,6 +91,11 @@ public:
 	// What the screen shows at a point (screen coordinates): on a real X server, whichever window is in front
 	// there. (On the offscreen platform the screen holds nothing.)
 	static rgb_color ScreenPixelAt(BPoint screenWhere);
+	// The labels the kit's controls have drawn shortened with an ellipsis (too wide for their place) since the
+	// last call, each with the width it had to fit; the list starts again empty. Recording starts with the first
+	// call.
+	static std::vector<std::pair<std::string, float>> TakeCutLabels();
+
 	// The shape of the cursor over the native window (Qt's number for it; compare shapes with each other).
 	static int32 NativeCursorShape(BWindow* window);
 

@@ -624,7 +624,11 @@ ptvTumbnailView::Draw(BRect update)
 				float h = b.bottom - b.top;
 				float left = X + 10 + (S - w) / 2;
 				float top = Y + 10 + (S - h) / 2;
+				// Transparent images (PNG, WebP, GIF, icons) show the box through their clear pixels.
+				SetDrawingMode(B_OP_ALPHA);
+				SetBlendingMode(B_PIXEL_ALPHA, B_ALPHA_OVERLAY);
 				DrawBitmap(item->bitmap, b, BRect(left, top, left + w, top + h));
+				SetDrawingMode(B_OP_COPY);
 			}
 			SetHighColor(black);
 			DrawString(item->label, BPoint(X + 10 + (S - item->labelWidth) / 2, Y + S + 21));

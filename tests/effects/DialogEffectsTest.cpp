@@ -240,3 +240,31 @@ TEST_F(DialogEffects, RotateTurnsQuarterAndHalf)
 	EXPECT_EQ(Word(half.get(), 0, 0), Word(in.get(), 299, 199));
 	EXPECT_EQ(Word(half.get(), 299, 0), Word(in.get(), 0, 199));
 }
+
+// Every label of a dialog fits its control: nothing drawn shortened with an ellipsis, and the slider's
+// labels (drawn as they are) within its frame.
+TEST_F(DialogEffects, LabelsFitTheirControls)
+{
+	TestApp::TakeCutLabels();
+	for (const char* file : {"brightness.effect", "rotate.effect"}) {
+		LoadedPlugin effect(file);
+		ASSERT_NE(effect.plugin, nullptr);
+		auto in = Gradient(6, 4);
+		EffectRun run(effect.plugin, in.get());
+		BWindow* dialog = WaitForWindow(effect.plugin->PluginName());
+		ASSERT_NE(dialog, nullptr) << file;
+		for (const auto& cut : TestApp::TakeCutLabels())
+			ADD_FAILURE() << file << ": \"" << cut.first << "\" is cut to fit " << cut.second << " pixels";
+		if (BSlider* slider = FindControl<BSlider>(dialog, nullptr)) {
+			dialog->Lock();
+			float room = slider->Bounds().Width() - 1;
+			for (const char* label : {slider->Label(), slider->MinLimitLabel(), slider->MaxLimitLabel()}) {
+				if (label != nullptr)
+					EXPECT_LE(slider->StringWidth(label), room) << file << ": \"" << label << "\"";
+			}
+			dialog->Unlock();
+		}
+		TestApp::CloseBox(dialog);
+		ASSERT_TRUE(run.Finish());
+	}
+}

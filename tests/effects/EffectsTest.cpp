@@ -2,12 +2,16 @@
 #include <Bitmap.h>
 #include <image.h>
 
+#include <ptvEffectKernels.h>
 #include <ptvPlugin.h>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
+#include <string.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -169,4 +173,66 @@ TEST(BlurEffect, KeepsTheColourSpaceAndRefusesOthers)
 	EXPECT_EQ(blur->ProcessImage(&cmap, &none), B_ERROR);
 	EXPECT_EQ(none, nullptr);
 	EXPECT_EQ(blur->ProcessImage(nullptr, &none), B_ERROR);
+}
+
+// The loops split rows among threads; big images with odd sizes and padded rows put band edges everywhere. Each
+// result must equal the pixel-at-a-time rule.
+TEST(EffectKernels, SplitAmongCoresAgreesWithThePixelRule)
+{
+	struct Size {
+		int32 width, height, padding;
+	} sizes[] = {{1, 1, 0}, {3, 2, 4}, {1501, 997, 12}, {37, 20011, 0}};
+	std::mt19937 random(18);
+	for (const Size& size : sizes) {
+		int32 w = size.width, h = size.height, pitch = 4 * w + size.padding;
+		std::vector<uint8> in(static_cast<size_t>(pitch) * h);
+		for (uint8& byte : in)
+			byte = static_cast<uint8>(random());
+		auto at = [&](int32 x, int32 y, int c) -> int {
+			return x < 0 || y < 0 || x >= w || y >= h ? 0 : in[static_cast<size_t>(y) * pitch + 4 * x + c];
+		};
+		std::vector<uint8> out(static_cast<size_t>(pitch) * h);
+		auto got = [&](int32 x, int32 y, int c) { return out[static_cast<size_t>(y) * pitch + 4 * x + c]; };
+		SCOPED_TRACE(testing::Message() << w << "x" << h);
+
+		ptvNegate(in.data(), pitch, out.data(), pitch, w, h);
+		for (int32 y = 0; y < h; y++)
+			for (int32 x = 0; x < w; x++)
+				for (int c = 0; c < 4; c++)
+					ASSERT_EQ(got(x, y, c), c == 3 ? at(x, y, 3) : 255 - at(x, y, c)) << x << "," << y;
+
+		ptvBrighten(in.data(), pitch, out.data(), pitch, w, h, 1.37f);
+		for (int32 y = 0; y < h; y++)
+			for (int32 x = 0; x < w; x++)
+				for (int c = 0; c < 4; c++) {
+					float p = at(x, y, c) * 1.37f;
+					int expected = c == 3 ? at(x, y, 3) : p > 255 ? 255 : static_cast<int>(p);
+					ASSERT_EQ(got(x, y, c), expected) << x << "," << y;
+				}
+
+		ASSERT_TRUE(ptvBlur3x3(in.data(), pitch, out.data(), pitch, w, h));
+		for (int32 y = 0; y < h; y++)
+			for (int32 x = 0; x < w; x++)
+				for (int c = 0; c < 4; c++) {
+					int sum = 0;
+					for (int dy = -1; dy <= 1; dy++)
+						for (int dx = -1; dx <= 1; dx++)
+							sum += at(x + dx, y + dy, c);
+					ASSERT_EQ(got(x, y, c), c == 3 ? 255 : sum / 9) << x << "," << y;
+				}
+
+		for (int32 degrees : {90, 180, 270}) {
+			int32 tw = degrees == 180 ? w : h, th = degrees == 180 ? h : w, turnedPitch = 4 * tw + 8;
+			std::vector<uint8> turned(static_cast<size_t>(turnedPitch) * th);
+			ptvTurn(in.data(), pitch, turned.data(), turnedPitch, w, h, degrees);
+			for (int32 y = 0; y < h; y++)
+				for (int32 x = 0; x < w; x++) {
+					int32 tx = degrees == 90 ? h - 1 - y : degrees == 180 ? w - 1 - x : y;
+					int32 ty = degrees == 90 ? x : degrees == 180 ? h - 1 - y : w - 1 - x;
+					ASSERT_EQ(memcmp(&turned[static_cast<size_t>(ty) * turnedPitch + 4 * tx],
+								  &in[static_cast<size_t>(y) * pitch + 4 * x], 4), 0)
+						<< degrees << " " << x << "," << y;
+				}
+		}
+	}
 }

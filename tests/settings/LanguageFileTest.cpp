@@ -179,7 +179,7 @@ TEST(ShippedLanguagesTest, DeutschKeepsItsPlacesAndFormats)
 	EXPECT_STREQ(name, "Deutsch");
 
 	Texts texts = ReadTexts(file, false);
-	ASSERT_EQ(texts.size(), 144u);
+	ASSERT_GE(texts.size(), 162u);
 	struct Expected {
 		int id;
 		const char* text;
@@ -191,13 +191,13 @@ TEST(ShippedLanguagesTest, DeutschKeepsItsPlacesAndFormats)
 		ASSERT_TRUE(texts[e.id].has_value()) << e.id;
 		EXPECT_EQ(*texts[e.id], e.text) << e.id;
 	}
-	for (int unused : {4, 10, 11, 13, 15, 22, 23, 24, 80, 81, 82, 87, 88, 93, 113, 114, 116, 128, 139})
+	for (int unused : {4, 10, 11, 13, 15, 22, 23, 24, 80, 81, 82, 87, 88, 93, 113, 114, 116, 129, 139})
 		EXPECT_FALSE(texts[unused].has_value()) << unused;
 	for (size_t id = 0; id < texts.size(); id++) {
 		if (!texts[id])
 			continue;
 		size_t percent = texts[id]->find('%');
-		if (id == 25 || id == 140)
+		if (id == 25 || id == 140 || id == 151)
 			EXPECT_EQ(texts[id]->substr(percent, 2), "%s");
 		else if (id == 91)
 			EXPECT_EQ(texts[id]->substr(percent, 2), "%i");

@@ -6,6 +6,8 @@
 #include <math.h>
 #include <string.h>
 
+#include <atomic>
+
 namespace control_look {
 
 const rgb_color kPanel = {216, 216, 216, 255};
@@ -107,12 +109,21 @@ float CenteredBaseline(BView* view, BRect frame)
 	return floorf(frame.top + (frame.Height() + 1 - textHeight) / 2 + ceilf(fh.ascent));
 }
 
+static std::atomic<void (*)(const char*, float)> sTruncationObserver{nullptr};
+
+void SetTruncationObserver(void (*observer)(const char* text, float width))
+{
+	sTruncationObserver = observer;
+}
+
 std::string Truncated(BView* view, const char* text, float width)
 {
 	if (text == NULL)
 		return std::string();
 	if (view->StringWidth(text) <= width)
 		return text;
+	if (auto observer = sTruncationObserver.load())
+		observer(text, width);
 	const char* ellipsis = "\xe2\x80\xa6";
 	float available = width - view->StringWidth(ellipsis);
 	int32 length = 0;

@@ -38,6 +38,9 @@ float CenteredBaseline(BView* view, BRect frame);
 // Draws text in frame's width (shortened with an ellipsis when it does not fit), vertically centred.
 void DrawLabel(BView* view, const char* text, BRect frame, alignment align, bool enabled);
 std::string Truncated(BView* view, const char* text, float width);
+// Told of every text Truncated shortens (on the drawing window's thread), so that the test driver can report
+// labels that do not fit their controls. NULL stops it.
+void SetTruncationObserver(void (*observer)(const char* text, float width));
 // A filled triangle pointing in the direction (B_LEFT_ARROW, B_RIGHT_ARROW, B_UP_ARROW, B_DOWN_ARROW).
 void DrawArrow(BView* view, BRect frame, char direction, bool enabled);
 void DrawCheckMark(BView* view, BRect frame, rgb_color color);

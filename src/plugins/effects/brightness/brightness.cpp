@@ -7,6 +7,7 @@
 #include <Window.h>
 
 #include <Colors.h>
+#include <ptvEffectKernels.h>
 #include <ptvEffectSupport.h>
 #include <ptvPlugin.h>
 
@@ -78,30 +79,13 @@ void ptvBrightnessWindow::Apply()
 	float v = static_cast<float>(slider->Value());
 	float f = v / 100;
 	BBitmap* result = *out;
-	if (v == 100) {
-		int32 length = in->BitsLength() < result->BitsLength() ? in->BitsLength() : result->BitsLength();
-		memcpy(result->Bits(), in->Bits(), length);
-	}
 	BRect bounds = result->Bounds();
-	int32 lastColumn = static_cast<int32>(ceilf(bounds.right - bounds.left));
-	int32 lastRow = static_cast<int32>(ceilf(bounds.bottom - bounds.top));
-	int32 sourcePitch = (in->BytesPerRow() / 4) * 4;
-	int32 destinationPitch = result->BytesPerRow();
-	const uint8* source = static_cast<const uint8*>(in->Bits());
-	uint8* destination = static_cast<uint8*>(result->Bits());
-	for (int32 y = 0; y <= lastRow; y++) {
-		const uint8* s = source + y * sourcePitch;
-		uint8* d = destination + y * destinationPitch;
-		for (int32 x = 0; x <= lastColumn; x++, s += 4, d += 4) {
-			for (int c = 0; c < 3; c++) {
-				float p = s[c] * f;
-				d[c] = p > 255 ? 255 : static_cast<uint8>(p);
-			}
-			// The fourth byte (alpha) is the input's, as the negative effect keeps it: a result saved as
-			// PNG, TIFF or WebP keeps the image's transparency instead of vanishing.
-			d[3] = s[3];
-		}
-	}
+	int32 width = static_cast<int32>(ceilf(bounds.right - bounds.left)) + 1;
+	int32 height = static_cast<int32>(ceilf(bounds.bottom - bounds.top)) + 1;
+	// The fourth byte (alpha) is the input's, as the negative effect keeps it: a result saved as PNG, TIFF or
+	// WebP keeps the image's transparency instead of vanishing.
+	ptvBrighten(static_cast<const uint8*>(in->Bits()), in->BytesPerRow(), static_cast<uint8*>(result->Bits()),
+		result->BytesPerRow(), width, height, f);
 	done = true;
 	PostMessage(B_QUIT_REQUESTED);
 }

@@ -1,6 +1,7 @@
 // The negative effect: every colour byte becomes 255 minus itself.
 #include <Bitmap.h>
 
+#include <ptvEffectKernels.h>
 #include <ptvEffectSupport.h>
 #include <ptvPlugin.h>
 
@@ -29,23 +30,11 @@ status_t ptvNegativePlugin::ProcessImage(BBitmap* in, BBitmap** out)
 	}
 
 	BRect bounds = result->Bounds();
-	int32 lastColumn = static_cast<int32>(ceilf(bounds.right - bounds.left));
-	int32 lastRow = static_cast<int32>(ceilf(bounds.bottom - bounds.top));
-	int32 sourcePitch = (in->BytesPerRow() / 4) * 4;
-	int32 destinationPitch = result->BytesPerRow();
-	const uint8* source = static_cast<const uint8*>(in->Bits());
-	uint8* destination = static_cast<uint8*>(result->Bits());
-	for (int32 y = 0; y <= lastRow; y++) {
-		const uint8* s = source + y * sourcePitch;
-		uint8* d = destination + y * destinationPitch;
-		for (int32 x = 0; x <= lastColumn; x++, s += 4, d += 4) {
-			d[0] = 255 - s[0];
-			d[1] = 255 - s[1];
-			d[2] = 255 - s[2];
-			// The fourth byte is left open by the rule; keeping the input's keeps opaque images opaque.
-			d[3] = s[3];
-		}
-	}
+	int32 width = static_cast<int32>(ceilf(bounds.right - bounds.left)) + 1;
+	int32 height = static_cast<int32>(ceilf(bounds.bottom - bounds.top)) + 1;
+	// The fourth byte is left open by the rule; keeping the input's keeps opaque images opaque.
+	ptvNegate(static_cast<const uint8*>(in->Bits()), in->BytesPerRow(), static_cast<uint8*>(result->Bits()),
+		result->BytesPerRow(), width, height);
 	*out = result;
 	return B_OK;
 }

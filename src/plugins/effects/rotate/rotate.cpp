@@ -7,6 +7,7 @@
 #include <Window.h>
 
 #include <Colors.h>
+#include <ptvEffectKernels.h>
 #include <ptvEffectSupport.h>
 #include <ptvPlugin.h>
 
@@ -90,27 +91,8 @@ BBitmap* ptvCropWindow::Turn(int32 degrees) const
 		delete result;
 		return NULL;
 	}
-	const uint32* source = static_cast<const uint32*>(in->Bits());
-	int32 sourceStride = in->BytesPerRow() / 4;
-	uint32* destination = static_cast<uint32*>(result->Bits());
-	int32 destinationStride = result->BytesPerRow() / 4;
-	for (int32 y = 0; y < h; y++) {
-		const uint32* row = source + y * sourceStride;
-		for (int32 x = 0; x < w; x++) {
-			int32 column, line;
-			if (degrees == 90) {
-				column = h - 1 - y;
-				line = x;
-			} else if (degrees == 180) {
-				column = w - 1 - x;
-				line = h - 1 - y;
-			} else {
-				column = y;
-				line = w - 1 - x;
-			}
-			destination[line * destinationStride + column] = row[x];
-		}
-	}
+	ptvTurn(static_cast<const uint8*>(in->Bits()), in->BytesPerRow(), static_cast<uint8*>(result->Bits()),
+		result->BytesPerRow(), w, h, degrees);
 	return result;
 }
 
