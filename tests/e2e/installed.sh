@@ -126,14 +126,16 @@ check_managed() {
 		|| fail "'$title' shows its content at ${X},${Y} ${W}x${H}, its frame says ${3},${4} ${5}x${6}"
 }
 
-# check_as_asked ID TITLE: check_managed against the frame the window gave the window manager.
+# check_as_asked ID TITLE: check_managed against the place the window gave the window manager (its size there
+# is the one it was made with; a window may size itself to its contents afterwards).
 check_as_asked() {
 	local hints hx hy hw hh
 	hints=$(xprop -id "$1" WM_NORMAL_HINTS)
 	read -r hx hy < <(sed -n 's/.*user specified location: \(-\?[0-9]*\), \(-\?[0-9]*\)/\1 \2/p' <<<"$hints")
 	read -r hw hh < <(sed -n 's/.*user specified size: \([0-9]*\) by \([0-9]*\)/\1 \2/p' <<<"$hints")
 	[ -n "$hx" ] && [ -n "$hw" ] || fail "'$2' does not tell the window manager its frame"
-	check_managed "$1" "$2" "$hx" "$hy" "$hw" "$hh"
+	content_geometry "$1"
+	check_managed "$1" "$2" "$hx" "$hy" "$W" "$H"
 }
 
 # close_box ID: clicks the close button of the window manager's title bar, at the right end of the title bar.
