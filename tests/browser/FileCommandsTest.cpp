@@ -80,8 +80,17 @@ protected:
 		TestApp::CloseBox(panel);
 		ASSERT_TRUE(TestApp::WaitFor([&] {
 			for (int32 i = 0; i < be_app->CountWindows(); i++) {
-				if (be_app->WindowAt(i) != window && !be_app->WindowAt(i)->IsHidden())
-					return false;
+				BWindow* other = be_app->WindowAt(i);
+				if (other == window)
+					continue;
+				// Read under the window's lock: its own thread shows and hides it.
+				BMessenger messenger(other);
+				if (messenger.LockTarget()) {
+					bool hidden = other->IsHidden();
+					other->Unlock();
+					if (!hidden)
+						return false;
+				}
 			}
 			return true;
 		})) << "the panel closed";
@@ -190,8 +199,9 @@ TEST_F(FileCommands, TrashAsksFirstAndNeverReplacesWhatTheTrashHolds)
 			return true;
 		}));
 		ASSERT_TRUE(TestApp::WaitForIdle());
-		if (answer == 1)
+		if (answer == 1) {
 			EXPECT_TRUE(fs::exists(source)) << "\"No\" keeps the file";
+		}
 	}
 	ASSERT_TRUE(TestApp::WaitFor([&] { return !fs::exists(source); }));
 	EXPECT_TRUE(TestApp::WaitFor([&] { return GridCount() == 2; }));
