@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Pictavo needs to build, run and test (only those missing), then configures and
-# builds into BUILD_DIR (default: build). SANITIZE=1 builds with AddressSanitizer and UBSan.
+# builds into BUILD_DIR (default: build). SANITIZE=1 builds with AddressSanitizer and UBSan, SANITIZE=thread
+# with ThreadSanitizer.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
@@ -21,8 +22,9 @@ fi
 build=${BUILD_DIR:-build}
 jobs=${JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}}
 options=(-DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo})
-if [ "${SANITIZE:-0}" = 1 ]; then
-  options+=(-DPICTAVO_SANITIZE=ON -DPICTAVO_BENCH=OFF)
-fi
+case "${SANITIZE:-0}" in
+  1) options+=(-DPICTAVO_SANITIZE=ON -DPICTAVO_BENCH=OFF) ;;
+  thread) options+=(-DPICTAVO_TSAN=ON -DPICTAVO_BENCH=OFF) ;;
+esac
 cmake -S . -B "$build" "${options[@]}" >/dev/null
 cmake --build "$build" -j "$jobs"

@@ -35,6 +35,9 @@ extern "C" __attribute__((weak)) const uint32 be_app_flags;
 namespace {
 
 std::mutex sAppMutex;
+// Guards be_app_messenger for the kit's own readers, which run on any thread (the node monitor's replies,
+// posts without a reply target) while an application starts or ends.
+std::mutex sAppMessengerMutex;
 DisplayHost* sDisplayHost = nullptr;
 
 void PostLaunchMessages(BLooper* app, const std::vector<std::string>& arguments, const std::string& cwd);
@@ -86,6 +89,12 @@ struct BApplication::AppData {
 	std::unique_ptr<SingleLaunchListener> launchListener;
 };
 
+BMessenger BPrivate::application_messenger()
+{
+	std::lock_guard<std::mutex> guard(sAppMessengerMutex);
+	return be_app_messenger;
+}
+
 BApplication::BApplication(const char* signature) : BApplication(signature, nullptr) {}
 
 BApplication::BApplication(const char* signature, status_t* error)
@@ -118,7 +127,10 @@ BApplication::BApplication(const char* signature, status_t* error)
 			exit(0);
 	}
 	be_app = this;
-	be_app_messenger = BMessenger(this);
+	{
+		std::lock_guard<std::mutex> guard(sAppMessengerMutex);
+		be_app_messenger = BMessenger(this);
+	}
 
 	if (display_host_factory factory = registered_display_host_factory()) {
 		fAppData->host.reset(factory());
@@ -157,6 +169,7 @@ BApplication::~BApplication()
 		}
 		fAppData->host.reset();
 		be_app = nullptr;
+		std::lock_guard<std::mutex> guard(sAppMessengerMutex);
 		be_app_messenger = BMessenger();
 	}
 	delete fAppData;
@@ -242,7 +255,7 @@ thread_id BApplication::Run()
 					if (!fAppData->pulseChanged.wait_for(guard, std::chrono::microseconds(rate),
 							[&] { return fAppData->pulseStop || fAppData->pulseRate != rate; })) {
 						guard.unlock();
-						be_app_messenger.SendMessage(B_PULSE);
+						BPrivate::application_messenger().SendMessage(B_PULSE);
 						guard.lock();
 					}
 				}
@@ -271,9 +284,11 @@ void BApplication::Quit()
 
 bool BApplication::QuitRequested()
 {
-	// Ask every window in turn; the first one that refuses keeps the application running.
+	// Ask every window in turn, the newest first, the way objects are torn down: a window opened from another
+	// (a viewer, a dialog, a panel) goes before the window it was opened from. The first one that refuses
+	// keeps the application running.
 	std::vector<int32> tokens;
-	for (int32 i = 0; i < window_registry::Count(); i++) {
+	for (int32 i = window_registry::Count() - 1; i >= 0; i--) {
 		if (BLooper* looper = window_registry::LooperAt(i))
 			tokens.push_back(looper->_Token());
 	}

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -123,6 +124,10 @@ std::optional<DesktopEntry> ReadEntry(const std::string& path, const std::string
 			tryExec = UnescapeValue(value);
 		else if (key == "Hidden")
 			hidden = value == "true";
+		else if (key == "MimeType")
+			entry.mimeTypes = SplitList(value, ';');
+		else if (key == "Terminal")
+			entry.terminal = value == "true";
 	}
 	if (type != "Application" || hidden || entry.exec.empty())
 		return std::nullopt;
@@ -283,36 +288,111 @@ std::optional<DesktopEntry> find_desktop_entry(const std::string& id)
 	return std::nullopt;
 }
 
-std::optional<DesktopEntry> default_application_for(const std::string& mimeType)
+namespace {
+
+// The ids a group of the mimeapps.list files lists for a type, in the files' order of precedence.
+std::vector<std::string> ListedIds(const std::string& group, const std::string& mimeType)
 {
 	std::vector<std::string> lists;
 	for (const std::string& directory : ConfigDirectories())
 		lists.push_back(directory + "/mimeapps.list");
 	for (const std::string& directory : DataDirectories())
 		lists.push_back(directory + "/applications/mimeapps.list");
+	std::vector<std::string> ids;
 	for (const std::string& list : lists) {
 		std::ifstream in(list);
-		bool inDefaults = false;
+		bool inGroup = false;
 		for (std::string line; std::getline(in, line);) {
 			if (!line.empty() && line.back() == '\r')
 				line.pop_back();
 			if (!line.empty() && line[0] == '[') {
-				inDefaults = line == "[Default Applications]";
+				inGroup = line == group;
 				continue;
 			}
 			size_t equals = line.find('=');
-			if (!inDefaults || equals == std::string::npos)
+			if (!inGroup || equals == std::string::npos)
 				continue;
 			std::string key = line.substr(0, equals);
 			while (!key.empty() && key.back() == ' ')
 				key.pop_back();
 			if (strcasecmp(key.c_str(), mimeType.c_str()) != 0)
 				continue;
-			for (const std::string& id : SplitList(line.substr(equals + 1), ';')) {
-				if (std::optional<DesktopEntry> entry = find_desktop_entry(id))
-					return entry;
-			}
+			for (const std::string& id : SplitList(line.substr(equals + 1), ';'))
+				ids.push_back(id);
 		}
+	}
+	return ids;
+}
+
+// The first application below folder (ids in name order) that names the type and was not removed.
+std::optional<DesktopEntry> AssociatedEntry(const std::string& folder, const std::string& prefix,
+	const std::string& mimeType, const std::vector<std::string>& removed, int depth)
+{
+	DIR* directory = opendir(folder.c_str());
+	if (directory == nullptr)
+		return std::nullopt;
+	std::vector<std::string> names;
+	while (dirent* item = readdir(directory)) {
+		if (strcmp(item->d_name, ".") != 0 && strcmp(item->d_name, "..") != 0)
+			names.push_back(item->d_name);
+	}
+	closedir(directory);
+	std::sort(names.begin(), names.end());
+	std::vector<std::string> subfolders;
+	for (const std::string& name : names) {
+		std::string path = folder + "/" + name;
+		struct stat info;
+		if (stat(path.c_str(), &info) != 0)
+			continue;
+		if (S_ISDIR(info.st_mode)) {
+			subfolders.push_back(name);
+			continue;
+		}
+		std::string id = prefix + name;
+		if (name.size() < 8 || name.compare(name.size() - 8, 8, ".desktop") != 0)
+			continue;
+		bool wasRemoved = false;
+		for (const std::string& gone : removed)
+			wasRemoved = wasRemoved || strcasecmp(gone.c_str(), id.c_str()) == 0;
+		if (wasRemoved)
+			continue;
+		std::optional<DesktopEntry> entry = ReadEntry(path, id);
+		// A program that needs a terminal cannot be offered without one (vim for text/plain would wait on
+		// a terminal nobody sees).
+		if (!entry || entry->terminal)
+			continue;
+		for (const std::string& type : entry->mimeTypes) {
+			if (strcasecmp(type.c_str(), mimeType.c_str()) == 0)
+				return entry;
+		}
+	}
+	if (depth >= 3)
+		return std::nullopt;
+	for (const std::string& subfolder : subfolders) {
+		std::optional<DesktopEntry> found
+			= AssociatedEntry(folder + "/" + subfolder, prefix + subfolder + "-", mimeType, removed, depth + 1);
+		if (found)
+			return found;
+	}
+	return std::nullopt;
+}
+
+}
+
+std::optional<DesktopEntry> default_application_for(const std::string& mimeType)
+{
+	for (const char* group : {"[Default Applications]", "[Added Associations]"}) {
+		for (const std::string& id : ListedIds(group, mimeType)) {
+			if (std::optional<DesktopEntry> entry = find_desktop_entry(id))
+				return entry;
+		}
+	}
+	// No choice written down: an installed application that opens the type, as a desktop offers it first.
+	std::vector<std::string> removed = ListedIds("[Removed Associations]", mimeType);
+	for (const std::string& directory : DataDirectories()) {
+		if (std::optional<DesktopEntry> entry
+			= AssociatedEntry(directory + "/applications", std::string(), mimeType, removed, 0))
+			return entry;
 	}
 	return std::nullopt;
 }

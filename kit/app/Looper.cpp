@@ -3,6 +3,7 @@
 
 #include <app/private/LooperPrivate.h>
 #include <app/private/MessageDelivery.h>
+#include <kernel/private/ThreadPrivate.h>
 
 #include <Application.h>
 #include <Message.h>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 namespace {
 
@@ -64,18 +66,23 @@ AppRegistry& the_app_registry()
 
 // #pragma mark - LooperLock
 
-status_t LooperLock::Acquire(bigtime_t timeout)
+status_t LooperLock::Acquire(bigtime_t timeout, bool stoppable)
 {
 	thread_id self = find_thread(nullptr);
+	std::optional<BPrivate::StopWaker> waker;
+	if (stoppable)
+		waker.emplace(mutex, released);
 	std::unique_lock<std::mutex> guard(mutex);
 	if (dead)
 		return B_BAD_VALUE;
+	if (stoppable && is_stop_requested())
+		return B_INTERRUPTED;
 	if (owner == self) {
 		count++;
 		return B_OK;
 	}
 	waiting++;
-	auto available = [this] { return owner < 0 || dead; };
+	auto available = [this, stoppable] { return owner < 0 || dead || (stoppable && is_stop_requested()); };
 	bool got = true;
 	if (timeout == B_INFINITE_TIMEOUT)
 		released.wait(guard, available);
@@ -84,6 +91,12 @@ status_t LooperLock::Acquire(bigtime_t timeout)
 	waiting--;
 	if (dead)
 		return B_BAD_VALUE;
+	if (stoppable && is_stop_requested()) {
+		// Another waiter may have been passed over by the notification that woke us.
+		if (owner < 0)
+			released.notify_one();
+		return B_INTERRUPTED;
+	}
 	if (!got)
 		return timeout <= 0 ? B_WOULD_BLOCK : B_TIMED_OUT;
 	owner = self;
@@ -198,7 +211,7 @@ status_t BLooper::PostMessage(BMessage* message, BHandler* handler, BHandler* re
 			return B_MISMATCHED_VALUES;
 		handlerToken = handler->_Token();
 	}
-	BMessenger replyMessenger = replyTo != nullptr ? BMessenger(replyTo) : be_app_messenger;
+	BMessenger replyMessenger = replyTo != nullptr ? BMessenger(replyTo) : BPrivate::application_messenger();
 	return Private::Deliver(_Token(), handlerToken, *message, replyMessenger, nullptr, false);
 }
 
@@ -569,6 +582,12 @@ void BLooper::Unlock()
 status_t BLooper::LockWithTimeout(bigtime_t timeout)
 {
 	return fData->lock->Acquire(timeout);
+}
+
+status_t BLooper::LockUnlessStopped()
+{
+	std::shared_ptr<LooperLock> lock = fData->lock;
+	return lock->Acquire(B_INFINITE_TIMEOUT, true);
 }
 
 bool BLooper::IsLocked() const

@@ -52,6 +52,10 @@ public:
 	bool Lock();
 	void Unlock();
 	status_t LockWithTimeout(bigtime_t timeout);
+	// Kit extension: locks like Lock(), unless the calling thread is asked to stop (kill_thread) before or
+	// while it waits. A worker that the lock's holder may stop and wait for takes the lock this way: B_OK,
+	// B_INTERRUPTED once asked to stop (the lock is not held), B_BAD_VALUE when the looper is gone.
+	status_t LockUnlessStopped();
 	bool IsLocked() const;
 	thread_id LockingThread() const;
 	int32 CountLocks() const;

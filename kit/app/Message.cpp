@@ -1,5 +1,5 @@
 // BMessage: fields, items and their typed accessors. Elsewhere: the flattened form (MessageFlatten.cpp),
-// replies (MessageReply.cpp), specifiers (MessageSpecifiers.cpp), Has/Get and comparison (MessageQueries.cpp),
+// replies (MessageReply.cpp), specifiers (MessageScripting.cpp), Has/Get and comparison (MessageQueries.cpp),
 // PrintToStream (MessagePrint.cpp), the field store itself (MessageFields.cpp).
 #include <Message.h>
 

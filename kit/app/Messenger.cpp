@@ -20,7 +20,7 @@ BMessenger::BMessenger(const char* signature, team_id team, status_t* result)
 	status_t status = B_BAD_VALUE;
 	if (signature != nullptr && (team < 0 || team == current_team())) {
 		if (be_app != nullptr && be_app->Signature() != nullptr && strcasecmp(signature, be_app->Signature()) == 0) {
-			*this = be_app_messenger;
+			*this = BPrivate::application_messenger();
 			status = IsValid() ? B_OK : B_BAD_VALUE;
 		} else if (find_local_application(signature, this)) {
 			status = B_OK;
@@ -151,7 +151,8 @@ status_t BMessenger::SendMessage(uint32 command, BHandler* replyTo) const
 status_t BMessenger::SendMessage(BMessage* message, BHandler* replyTo, bigtime_t timeout) const
 {
 	// Without a reply handler, replies go to the application, as on the platform.
-	return SendMessage(message, replyTo != nullptr ? BMessenger(replyTo) : be_app_messenger, timeout);
+	return SendMessage(message, replyTo != nullptr ? BMessenger(replyTo) : BPrivate::application_messenger(),
+		timeout);
 }
 
 status_t BMessenger::SendMessage(BMessage* message, BMessenger replyTo, bigtime_t timeout) const

@@ -5,6 +5,7 @@
 #include <Roster.h>
 
 #include <app/private/DesktopEntry.h>
+#include <app/private/LooperPrivate.h>
 
 #include <Application.h>
 #include <Entry.h>
@@ -147,7 +148,7 @@ status_t LaunchNamed(const char* name, const std::vector<std::string>& files, co
 	// Our own signature: the running application takes the message, as a single-launch application does.
 	if (be_app != nullptr && strcasecmp(name, be_app->Signature()) == 0) {
 		if (initialMessage != nullptr)
-			be_app_messenger.SendMessage(const_cast<BMessage*>(initialMessage));
+			BPrivate::application_messenger().SendMessage(const_cast<BMessage*>(initialMessage));
 		if (team != nullptr)
 			*team = current_team();
 		return B_ALREADY_RUNNING;

@@ -13,7 +13,6 @@ using namespace control_look;
 
 namespace {
 
-const uint32 kMsgRetryOpen = '_MRO';
 const uint32 kModifierMask = B_SHIFT_KEY | B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY;
 const rgb_color kBarBackground = {232, 232, 232, 255};
 
@@ -142,6 +141,9 @@ void BMenuBar::_Open(int32 index, bool selectFirst)
 	BMenu* menu = item->Submenu();
 	if (menu == NULL)
 		return;
+	// The session just cancelled may still be taking the menu out of its window; menu windows never wait
+	// for another window, so this wait is short and bounded.
+	shown_menus::WaitUntilHidden(menu);
 	auto session = std::make_shared<MenuSession>(menu, false, true);
 	std::vector<BRect> titles;
 	for (int32 i = 0; i < CountItems(); i++)
@@ -157,14 +159,8 @@ void BMenuBar::_Open(int32 index, bool selectFirst)
 		fMenusBegun = true;
 		Window()->MenusBeginning();
 	}
-	if (session->Open(where) != B_OK) {
-		// The menu is still leaving its previous window; try again once it has.
-		BMessage retry(kMsgRetryOpen);
-		retry.AddInt32("index", index);
-		retry.AddBool("first", selectFirst);
-		BMessenger(this).SendMessage(&retry);
+	if (session->Open(where) != B_OK)
 		return;
-	}
 	fSession = session;
 	fOpenIndex = index;
 	_SelectItem(item);
@@ -230,12 +226,6 @@ void BMenuBar::MessageReceived(BMessage* message)
 			int32 index = message->GetInt32("index", -1);
 			if (index >= 0 && index != fOpenIndex && _IsOpen())
 				_Open(index);
-			break;
-		}
-		case kMsgRetryOpen: {
-			int32 index = message->GetInt32("index", -1);
-			snooze(2000);
-			_Open(index, message->GetBool("first", false));
 			break;
 		}
 		default:

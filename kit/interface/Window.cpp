@@ -606,8 +606,7 @@ void BWindow::Show()
 	Data* data = fData;
 	if (data->offscreen)
 		return;
-	data->showLevel--;
-	if (data->showLevel == 0) {
+	if (--data->showLevel == 0) {
 		if (data->link) {
 			WindowLinkRef link = data->link;
 			link->shown = true;
@@ -630,8 +629,7 @@ void BWindow::Hide()
 	Data* data = fData;
 	if (data->offscreen)
 		return;
-	data->showLevel++;
-	if (data->showLevel == 1 && data->link) {
+	if (++data->showLevel == 1 && data->link) {
 		WindowLinkRef link = data->link;
 		link->shown = false;
 		display_server::Post([link] { display_server::ShowNative(link, false); });

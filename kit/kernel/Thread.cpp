@@ -35,6 +35,9 @@ struct ThreadRecord {
 	std::atomic<bool> stopRequested{false};
 
 	std::mutex mutex;
+	// A wait that a stop request ends (BPrivate::StopWaker), guarded by mutex.
+	std::mutex* wakeMutex = nullptr;
+	std::condition_variable* wakeCondition = nullptr;
 	std::condition_variable finished;
 	enum State { kCreated, kRunning, kDone } state = kCreated;
 	status_t exitValue = B_OK;
@@ -138,6 +141,28 @@ void Join(const std::shared_ptr<ThreadRecord>& record)
 
 namespace BPrivate {
 
+StopWaker::StopWaker(std::mutex& mutex, std::condition_variable& condition)
+{
+	std::shared_ptr<ThreadRecord> record = tCurrent;
+	if (!record)
+		return;
+	std::lock_guard<std::mutex> guard(record->mutex);
+	fPreviousMutex = record->wakeMutex;
+	fPreviousCondition = record->wakeCondition;
+	record->wakeMutex = &mutex;
+	record->wakeCondition = &condition;
+	fRegistered = true;
+}
+
+StopWaker::~StopWaker()
+{
+	if (!fRegistered || !tCurrent)
+		return;
+	std::lock_guard<std::mutex> guard(tCurrent->mutex);
+	tCurrent->wakeMutex = fPreviousMutex;
+	tCurrent->wakeCondition = fPreviousCondition;
+}
+
 void join_finished_threads()
 {
 	std::vector<std::shared_ptr<ThreadRecord>> records;
@@ -208,6 +233,12 @@ status_t request_thread_stop(thread_id thread)
 		return B_BAD_THREAD_ID;
 	record->stopRequested = true;
 	std::lock_guard<std::mutex> guard(record->mutex);
+	// Taking the waiter's mutex after setting the flag means the waiter either sees the flag before it
+	// sleeps or is asleep and gets the notification: no stop request is lost.
+	if (record->wakeMutex != nullptr) {
+		std::lock_guard<std::mutex> wakeGuard(*record->wakeMutex);
+		record->wakeCondition->notify_all();
+	}
 	return record->state == ThreadRecord::kDone ? status_t(B_BAD_THREAD_ID) : status_t(B_OK);
 }
 

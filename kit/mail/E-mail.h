@@ -5,7 +5,7 @@
 // $XDG_DATA_HOME/Pictavo/mail/outbox/ before anything else happens; delivered mail moves to .../mail/sent/.
 // Delivery runs on a thread of its own: at once for Send(true) (the caller waits for the outcome), when the
 // application starts, and every ten minutes while it runs. The account (SMTP server or the local sendmail)
-// is read from $XDG_CONFIG_HOME/Pictavo/mail.conf at each delivery; the SMTP password comes only from the
+// is read from $XDG_CONFIG_HOME/Pictavo-mail.conf at each delivery; the SMTP password comes only from the
 // user's ~/.netrc. The format of mail.conf is described in the README.
 //
 // A BMailMessage belongs to one thread at a time.

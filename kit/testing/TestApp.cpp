@@ -87,9 +87,14 @@ std::shared_ptr<RunState> sRun;
 // The driver's clock for input events: every separate click starts a second later than the one before.
 std::atomic<ulong> sClock{1000000};
 
+// The window's own thread sets its link (when it first shows, when it closes): read it under the lock.
 WindowLinkRef LinkOf(BWindow* window)
 {
-	return window != nullptr ? BWindow::Private::DataOf(window)->link : WindowLinkRef();
+	if (window == nullptr || !window->Lock())
+		return WindowLinkRef();
+	WindowLinkRef link = BWindow::Private::DataOf(window)->link;
+	window->Unlock();
+	return link;
 }
 
 Qt::MouseButtons QtButtons(uint32 buttons)

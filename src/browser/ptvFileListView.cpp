@@ -1,5 +1,7 @@
 #include "ptvFileListView.h"
 
+#include "ImageEntry.h"
+
 #include "ptvBrowserSettings.h"
 #include "ptvTumbnailItem.h"
 #include "ptvWindow.h"
@@ -28,43 +30,6 @@ namespace {
 
 // The list keeps its container itself (Container()); the constructor only needs somewhere to hand it back.
 CLVContainerView* sContainer = NULL;
-
-const int kMaxLinkDepth = 16;
-
-std::string
-LinkTargetPath(BEntry* entry)
-{
-	BPath path;
-	if (entry->GetPath(&path) != B_OK)
-		return std::string();
-	char target[1025];
-	ssize_t length = readlink(path.Path(), target, 1024);
-	if (length < 0)
-		return std::string();
-	target[length] = '\0';
-	if (target[0] == '/')
-		return target;
-	BPath parent;
-	if (path.GetParent(&parent) != B_OK)
-		return std::string();
-	std::string joined(parent.Path());
-	joined += "/";
-	joined += target;
-	return joined;
-}
-
-bool
-HasImageType(BEntry* entry)
-{
-	BNode node(entry);
-	if (node.InitCheck() != B_OK)
-		return false;
-	BNodeInfo info(&node);
-	char type[B_MIME_TYPE_LENGTH];
-	if (info.GetType(type) != B_OK)
-		return false;
-	return strncasecmp(type, "image", 5) == 0;
-}
 
 void
 TimeText(time_t time, char* out, size_t size)
@@ -288,21 +253,15 @@ ptvFileListView::MakeItem(ptvFileListView* list, BEntry* entry, const char* name
 	bool imagesOnly)
 {
 	BEntry target;
-	BEntry* current = entry;
-	for (int depth = 0; current->IsSymLink(); depth++) {
-		if (depth >= kMaxLinkDepth)
-			return NULL;
-		std::string path = LinkTargetPath(current);
-		if (path.empty() || target.SetTo(path.c_str(), false) != B_OK)
-			return NULL;
-		current = &target;
-	}
+	if (Entry_ResolveLinks(entry, &target) != B_OK)
+		return NULL;
+	BEntry* current = &target;
 	if (current->InitCheck() != B_OK || !current->Exists())
 		return NULL;
 	if (current->IsDirectory()) {
 		if (imagesOnly)
 			return NULL;
-	} else if (!HasImageType(current))
+	} else if (!Entry_IsImage(current))
 		return NULL;
 	return new ptvFileListItem(list, current, node, name);
 }

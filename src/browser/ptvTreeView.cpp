@@ -13,6 +13,7 @@
 #include <Font.h>
 #include <Node.h>
 #include <NodeInfo.h>
+#include <Window.h>
 #include <Path.h>
 #include <Region.h>
 #include <Volume.h>
@@ -138,8 +139,21 @@ ptvTreeView::ptvTreeView()
 
 ptvTreeView::~ptvTreeView()
 {
-	// The expansion threads may be waiting for the window's lock, which our caller holds: they poll it and
-	// end once asked to stop, without touching the tree.
+	StopExpansions();
+	delete expandThreads;
+
+	if (Window() != NULL)
+		stop_watching(BMessenger(this, Window()));
+	DeleteAllRows();
+	for (ptvTreeItem* row : removedRows)
+		delete row;
+}
+
+void
+ptvTreeView::StopExpansions()
+{
+	// The expansion threads may be waiting for the window's lock, which our caller holds: the stop request
+	// ends that wait, and they end without touching the tree.
 	std::vector<thread_id> threads;
 	for (int32 i = 0; i < expandThreads->CountItems(); i++)
 		threads.push_back(*static_cast<thread_id*>(expandThreads->ItemAt(i)));
@@ -151,13 +165,7 @@ ptvTreeView::~ptvTreeView()
 	}
 	for (int32 i = 0; i < expandThreads->CountItems(); i++)
 		delete static_cast<thread_id*>(expandThreads->ItemAt(i));
-	delete expandThreads;
-
-	if (Window() != NULL)
-		stop_watching(BMessenger(this, Window()));
-	DeleteAllRows();
-	for (ptvTreeItem* row : removedRows)
-		delete row;
+	expandThreads->MakeEmpty();
 }
 
 void
@@ -369,15 +377,8 @@ ptvTreeView::MessageReceived(BMessage* message)
 bool
 ptvTreeView::LockForThread()
 {
-	while (LockLooperWithTimeout(20000) != B_OK) {
-		if (is_stop_requested())
-			return false;
-	}
-	if (is_stop_requested()) {
-		UnlockLooper();
-		return false;
-	}
-	return true;
+	BWindow* window = Window();
+	return window != NULL && window->LockUnlessStopped() == B_OK;
 }
 
 void
@@ -385,16 +386,25 @@ ptvTreeView::ReadChildren(ptvTreeItem* row, bool lockEach)
 {
 	if (row->childrenRead.exchange(true))
 		return;
-	BDirectory directory(&row->ref);
+	ReadChildren(row, row->ref, lockEach);
+}
+
+void
+ptvTreeView::ReadChildren(ptvTreeItem* row, const entry_ref& folder, bool lockEach)
+{
+	BDirectory directory(&folder);
 	if (directory.InitCheck() != B_OK)
 		return;
 	// Watched before it is read, so that nothing made meanwhile is missed (a folder seen twice is added once).
 	if (lockEach) {
 		if (!LockForThread())
 			return;
-		Watch(row);
-		row->reading = true;
+		bool held = FullListHasItem(row);
+		if (held)
+			Watch(row);
 		UnlockLooper();
+		if (!held)
+			return;
 	} else
 		Watch(row);
 	ReadEntries(row, directory, lockEach);
@@ -435,8 +445,13 @@ ptvTreeView::ReadEntries(ptvTreeItem* row, BDirectory& directory, bool lockEach)
 					delete child;
 					return;
 				}
-				AddUnder(child, row);
+				// The row is touched only under the lock, and only while the tree still holds it.
+				bool added = FullListHasItem(row) && AddUnder(child, row);
 				UnlockLooper();
+				if (!added) {
+					delete child;
+					return;
+				}
 			} else
 				AddUnder(child, row);
 		}
@@ -448,13 +463,18 @@ ptvTreeView::Expand(CLVListItem* item)
 {
 	ColumnListView::Expand(item);
 	ptvTreeItem* row = dynamic_cast<ptvTreeItem*>(item);
-	if (row == NULL)
+	if (row == NULL || row->childrenRead.exchange(true))
 		return;
+	row->reading = true;
+	// The thread gets the folder's reference by value: it reads the row itself only with the window locked.
 	BMessage* message = new BMessage(static_cast<uint32>(0));
 	message->AddPointer("View", this);
 	message->AddPointer("Item", row);
+	message->AddRef("refs", &row->ref);
 	thread_id id = spawn_thread(ExpandThread, "ExpandThread", B_NORMAL_PRIORITY, message);
 	if (id < 0) {
+		row->childrenRead = false;
+		row->reading = false;
 		delete message;
 		return;
 	}
@@ -468,13 +488,15 @@ ptvTreeView::ExpandThread(void* data)
 	BMessage* message = static_cast<BMessage*>(data);
 	ptvTreeView* view = NULL;
 	ptvTreeItem* row = NULL;
+	entry_ref folder;
 	message->FindPointer("View", reinterpret_cast<void**>(&view));
 	message->FindPointer("Item", reinterpret_cast<void**>(&row));
+	bool hasFolder = message->FindRef("refs", &folder) == B_OK;
 	delete message;
-	if (view == NULL || row == NULL)
+	if (view == NULL || row == NULL || !hasFolder)
 		return 0;
 
-	view->ReadChildren(row, true);
+	view->ReadChildren(row, folder, true);
 
 	// Remove our id from the list; when the tree is being destroyed its destructor owns the list instead.
 	if (!view->LockForThread())

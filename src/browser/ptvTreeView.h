@@ -63,6 +63,9 @@ public:
 	// Removes and deletes every row. The window does this before it deletes its views: emptying a list
 	// while its container is being destroyed would call into the half-destroyed container.
 	void DeleteAllRows();
+	// Asks every expansion thread to stop and waits until each has ended; the caller holds the window's lock.
+	// Rows may be deleted only after this.
+	void StopExpansions();
 	int32 CountRunningExpansions();
 
 	static int32 ExpandThread(void* message);
@@ -72,6 +75,7 @@ public:
 private:
 	// Reads row's sub-folders into the tree. With lockEach, the window is locked around each added row.
 	void ReadChildren(ptvTreeItem* row, bool lockEach);
+	void ReadChildren(ptvTreeItem* row, const entry_ref& folder, bool lockEach);
 	void ReadEntries(ptvTreeItem* row, BDirectory& directory, bool lockEach);
 	bool LockForThread();
 	// The sub-folders of row's folder on disk, in name order, without the hidden ones unless shown.

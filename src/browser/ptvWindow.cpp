@@ -198,6 +198,7 @@ ptvWindow::ptvWindow()
 		treeView->GoTo(startRef);
 
 	pictureWindow = new ptvPictureWindow(this, false);
+	pictureMessenger = BMessenger(pictureWindow);
 	imageListWindow = new ptvImageListWindow(this);
 	imageListMessenger = BMessenger(imageListWindow);
 	if (imageListWindow->Lock()) {
@@ -212,13 +213,15 @@ ptvWindow::ptvWindow()
 ptvWindow::~ptvWindow()
 {
 	// The image list window hands the loader's plug-ins and this window's handlers around: it goes first.
+	// Usually the application has quit it already (newer windows quit first), so it is reached through a
+	// messenger made while it surely lived.
 	if (imageListWindow != NULL && imageListMessenger.LockTarget())
 		imageListWindow->Quit();
 	imageListWindow = NULL;
 	delete pluginManager;
 	pluginManager = NULL;
 	// No thread may outlive what it touches: the loading threads and the worker are stopped and waited for.
-	// They poll for the window's lock (held here) and give up once their run is stale.
+	// They wait for the window's lock (held here) unless asked to stop, and give up once their run is stale.
 	loadRun++;
 	if (dirLooperThread >= 0)
 		kill_thread(dirLooperThread);
@@ -255,6 +258,7 @@ ptvWindow::~ptvWindow()
 
 	// Rows go before the views: a list emptied while its container is destroyed would call into it.
 	fileListView->CleanListContent();
+	treeView->StopExpansions();
 	treeView->DeleteAllRows();
 	// The pane that is not shown is not attached, so the window would not delete it.
 	if (showTumbnailView)
@@ -334,8 +338,13 @@ bool
 ptvWindow::QuitRequested()
 {
 	StoreSplitPosition();
+	// The main window goes last: the application quits the viewers and dialogs first (they reach this
+	// window, and effects run in add-ons it unloads), then asks again.
+	ptvApplication* app = ptv_app();
+	if (app != NULL && app->quitting)
+		return true;
 	be_app->PostMessage(B_QUIT_REQUESTED);
-	return true;
+	return app == NULL;
 }
 
 void
@@ -441,24 +450,37 @@ ptvWindow::SwitchPane()
 	splitPane->Update();
 }
 
+ptvPictureWindow*
+ptvWindow::LockPictureWindow()
+{
+	return pictureWindow != NULL && pictureMessenger.LockTarget() ? pictureWindow : NULL;
+}
+
+ptvImageListWindow*
+ptvWindow::LockImageListWindow()
+{
+	return imageListWindow != NULL && imageListMessenger.LockTarget() ? imageListWindow : NULL;
+}
+
 void
 ptvWindow::AddToImageList(bool all)
 {
 	// Locked once for the whole batch (AddRef locks again, which the same thread may).
-	if (imageListWindow == NULL || !imageListMessenger.LockTarget())
+	ptvImageListWindow* list = LockImageListWindow();
+	if (list == NULL)
 		return;
 	BList* selection = tumbnailView->Selection();
 	if (all) {
 		for (int32 i = 0; i < tumbnailView->CountEntries(); i++)
-			imageListWindow->AddRef(&tumbnailView->EntryAt(i)->ref);
+			list->AddRef(&tumbnailView->EntryAt(i)->ref);
 	} else if (selection == NULL || selection->CountItems() < 2) {
 		if (ptvTumbnailItem* item = tumbnailView->PopUpEntry())
-			imageListWindow->AddRef(&item->ref);
+			list->AddRef(&item->ref);
 	} else {
 		for (int32 i = 0; i < selection->CountItems(); i++)
-			imageListWindow->AddRef(&static_cast<ptvTumbnailItem*>(selection->ItemAt(i))->ref);
+			list->AddRef(&static_cast<ptvTumbnailItem*>(selection->ItemAt(i))->ref);
 	}
-	imageListWindow->Unlock();
+	list->Unlock();
 }
 
 void
@@ -602,11 +624,12 @@ ptvWindow::MessageReceived(BMessage* message)
 		case PTV_CMD_SHOW_IMAGE:
 		{
 			ptvTumbnailItem* item = tumbnailView->PopUpEntry();
-			if (item == NULL || pictureWindow == NULL || !pictureWindow->Lock())
+			ptvPictureWindow* viewer = item != NULL ? LockPictureWindow() : NULL;
+			if (viewer == NULL)
 				break;
 			BEntry entry(&item->ref);
-			pictureWindow->ShowEntry(&entry);
-			pictureWindow->Unlock();
+			viewer->ShowEntry(&entry);
+			viewer->Unlock();
 			break;
 		}
 		case PTV_CMD_TUMBNAIL_SIZE: {
@@ -662,13 +685,13 @@ ptvWindow::MessageReceived(BMessage* message)
 			MoveOrCopy(message);
 			break;
 		case PTV_CMD_SHOW_IMAGELIST:
-			if (imageListWindow != NULL && imageListMessenger.LockTarget()) {
-				if (imageListWindow->IsHidden()) {
-					imageListWindow->Show();
+			if (ptvImageListWindow* list = LockImageListWindow()) {
+				if (list->IsHidden()) {
+					list->Show();
 					// It lies where this window does: in front, or the user would not see it come.
-					imageListWindow->Activate();
+					list->Activate();
 				}
-				imageListWindow->Unlock();
+				list->Unlock();
 			}
 			break;
 		case PTV_CMD_ADD_TO_IMAGELIST:
@@ -759,12 +782,12 @@ ptvWindow::MessageReceived(BMessage* message)
 				ptv_setting_int("ptvTumbnailView::doubleButtonBehaviour", 1));
 			if (TumbnailCache != NULL)
 				TumbnailCache->Enable(ptv_setting_bool("ptvApplication::TumbnailCachingEnabled", true));
-			if (pictureWindow != NULL && pictureWindow->Lock()) {
+			if (ptvPictureWindow* viewer = LockPictureWindow()) {
 				rgb_color back;
 				to_rgb(ptv_setting_int("ptvPictureWindow::BackColor", static_cast<int32>(0xD8D8D8FF)), back);
-				pictureWindow->PictureView()->SetViewColor(back);
-				pictureWindow->PictureView()->Invalidate();
-				pictureWindow->Unlock();
+				viewer->PictureView()->SetViewColor(back);
+				viewer->PictureView()->Invalidate();
+				viewer->Unlock();
 			}
 			break;
 		case PTV_FILE_LIST_SELECTION:

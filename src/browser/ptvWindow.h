@@ -102,6 +102,12 @@ public:
 	// True while a folder load runs.
 	bool IsLoading() const { return dirLooperThread >= 0; }
 	BMenuBar* MenuBar() const { return menuBar; }
+	// The shared viewer and the image list window, locked, or NULL once they are gone: at the end the
+	// application quits them before this window (newer windows first), so they are reached through messengers.
+	ptvPictureWindow* LockPictureWindow();
+	ptvImageListWindow* LockImageListWindow();
+	BMessenger pictureMessenger;
+	BMessenger imageListMessenger;
 	bool ShowsTumbnails() const { return showTumbnailView; }
 
 	ptvFileListView* fileListView;
@@ -163,8 +169,6 @@ private:
 	entry_ref fileOperationRef;
 	bool hasFileOperationRef;
 	BFilePanel* savePanel;
-	// The image list window may quit before this one when the application quits: reached through this only.
-	BMessenger imageListMessenger;
 
 	BMenuItem* showImagesOnlyItem;
 	BMenuItem* showFoldersFirstItem;

@@ -7,85 +7,19 @@
 
 #include <Message.h>
 #include <Alert.h>
+#include <AtomicFile.h>
 #include <Entry.h>
 #include <FilePanel.h>
 #include <Path.h>
 #include <Trash.h>
 
-#include <errno.h>
-#include <fcntl.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 
 namespace {
-
-bool
-WriteAll(int fd, const char* data, size_t length)
-{
-	while (length > 0) {
-		ssize_t written = write(fd, data, length);
-		if (written < 0) {
-			if (errno == EINTR)
-				continue;
-			return false;
-		}
-		data += written;
-		length -= written;
-	}
-	return true;
-}
-
-// Copies source's data into a new file beside destination, checks that every byte arrived, then puts it in
-// place with a rename, so that a failed copy leaves the destination (and everything else) as it was and an
-// existing larger file ends up holding exactly the copied bytes.
-bool
-CopyFileData(const char* source, const char* destination)
-{
-	int in = open(source, O_RDONLY | O_CLOEXEC);
-	if (in < 0)
-		return false;
-	struct stat sourceStat;
-	if (fstat(in, &sourceStat) != 0 || !S_ISREG(sourceStat.st_mode)) {
-		close(in);
-		return false;
-	}
-	std::string temporary = std::string(destination) + ".pictavo-XXXXXX";
-	int out = mkostemp(temporary.data(), O_CLOEXEC);
-	if (out < 0) {
-		close(in);
-		return false;
-	}
-	bool ok = true;
-	off_t copied = 0;
-	char buffer[65536];
-	while (ok) {
-		ssize_t got = read(in, buffer, sizeof(buffer));
-		if (got < 0 && errno == EINTR)
-			continue;
-		if (got <= 0) {
-			ok = got == 0;
-			break;
-		}
-		ok = WriteAll(out, buffer, got);
-		copied += got;
-	}
-	struct stat outStat;
-	ok = ok && fsync(out) == 0 && fstat(out, &outStat) == 0 && outStat.st_size == copied
-		&& copied == sourceStat.st_size;
-	fchmod(out, sourceStat.st_mode & 07777);
-	ok = close(out) == 0 && ok;
-	close(in);
-	if (ok && rename(temporary.c_str(), destination) != 0)
-		ok = false;
-	if (!ok)
-		unlink(temporary.c_str());
-	return ok;
-}
 
 bool
 SameFile(const char* a, const char* b)
@@ -167,13 +101,12 @@ ptvWindow::MoveOrCopy(BMessage* message)
 		return;
 	if (fileOperation == 2) {
 		// On one file system a rename moves the file whole; elsewhere the copy is made and verified first.
-		if (rename(source.Path(), destination) == 0)
+		status_t moved = sourceEntry.Rename(destination, true);
+		if (moved != B_CROSS_DEVICE_LINK)
 			return;
-		if (errno != EXDEV)
-			return;
-		if (CopyFileData(source.Path(), destination))
-			unlink(source.Path());
+		if (copy_file_atomically(source.Path(), destination) == B_OK)
+			sourceEntry.Remove();
 		return;
 	}
-	CopyFileData(source.Path(), destination);
+	copy_file_atomically(source.Path(), destination);
 }

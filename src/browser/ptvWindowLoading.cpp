@@ -2,6 +2,8 @@
 // and the three operations the application calls for node-monitor notifications.
 #include "ptvWindow.h"
 
+#include "ImageEntry.h"
+
 #include "ptvPictureWindow.h"
 
 #include "ptvApplication.h"
@@ -37,18 +39,6 @@ enum {
 	kLeaveGrid = 4
 };
 
-bool
-HasImageType(BEntry* entry)
-{
-	if (entry->IsDirectory())
-		return false;
-	BNode node(entry);
-	if (node.InitCheck() != B_OK)
-		return false;
-	BNodeInfo info(&node);
-	char type[B_MIME_TYPE_LENGTH];
-	return info.GetType(type) == B_OK && strncasecmp(type, "image", 5) == 0;
-}
 
 // One listed entry, prepared without the window's lock.
 struct ListedEntry {
@@ -121,8 +111,8 @@ ptvWindow::DefaultOnSelect(ptvWindow* window, BEntry* entry)
 			}
 		}
 	}
-	ptvPictureWindow* viewer = window->pictureWindow;
-	if (viewer == NULL || !viewer->Lock())
+	ptvPictureWindow* viewer = window->LockPictureWindow();
+	if (viewer == NULL)
 		return;
 	if (position >= 0)
 		viewer->SetCurrentImagePosition(position);
@@ -211,11 +201,10 @@ ptvWindow::StartLoad(BMessage* request)
 bool
 ptvWindow::LockForLoader(int32 run)
 {
-	// Polled, so that a window that is being destroyed (and waits for this thread) is never waited for.
-	while (LockWithTimeout(20000) != B_OK) {
-		if (is_stop_requested() || loadRun.load() != run)
-			return false;
-	}
+	// A superseded or destroyed window's holder stops this thread (kill_thread) before it waits for it,
+	// which ends the wait for the lock.
+	if (LockUnlessStopped() != B_OK)
+		return false;
 	if (loadRun.load() != run) {
 		Unlock();
 		return false;
@@ -307,7 +296,7 @@ ptvWindow::DirLooper(void* data)
 			if (entry.GetRef(&listed.ref) != B_OK)
 				listed.ref = entry_ref(record->d_pdev, record->d_pino, record->d_name);
 			listed.node = node_ref(record->d_dev, record->d_ino);
-			listed.isImage = HasImageType(&entry);
+			listed.isImage = Entry_IsImage(&entry);
 			if (list) {
 				listed.row = ptvFileListView::MakeItem(window->fileListView, &entry, record->d_name,
 					listed.node, imagesOnly);

@@ -12,8 +12,25 @@
 #include <stdio.h>
 
 ptvPluginInterfaceManager::ptvPluginInterfaceManager()
-	: plugins(new BList())
+	: plugins(new BList()), uses(0)
 {
+}
+
+ptvPlugin* ptvPluginInterfaceManager::BeginUse(int32 index)
+{
+	ptvPluginInterface* record = static_cast<ptvPluginInterface*>(plugins->ItemAt(index));
+	if (record == NULL || record->plugin == NULL)
+		return NULL;
+	std::lock_guard<std::mutex> guard(usesLock);
+	uses++;
+	return record->plugin;
+}
+
+void ptvPluginInterfaceManager::EndUse()
+{
+	std::lock_guard<std::mutex> guard(usesLock);
+	if (--uses == 0)
+		usesEnded.notify_all();
 }
 
 BList* ptvPluginInterfaceManager::PluginList()
@@ -69,6 +86,12 @@ void ptvPluginInterfaceManager::LoadPlugins(const char* folder)
 
 ptvPluginInterfaceManager::~ptvPluginInterfaceManager()
 {
+	{
+		// The application quits every other window before the main window, which ends the dialogs that
+		// running plug-ins wait for; what still runs then ends on its own.
+		std::unique_lock<std::mutex> guard(usesLock);
+		usesEnded.wait(guard, [this] { return uses == 0; });
+	}
 	for (int32 i = 0; i < plugins->CountItems(); i++) {
 		ptvPluginInterface* record = static_cast<ptvPluginInterface*>(plugins->ItemAt(i));
 		delete record->ref;

@@ -2,6 +2,8 @@
 // single cells; geometry and drawing; mouse handling (clicks, menus, drag, selection and rubber band).
 #include "ptvTumbnailView.h"
 
+#include "ImageEntry.h"
+
 #include "ptvBrowserSettings.h"
 #include "ptvFileListView.h"
 #include "ptvTumbnailWorker.h"
@@ -34,7 +36,6 @@
 namespace {
 
 const int kTumbnailSizes[] = {25, 50, 75, 100, 150, 200};
-const int kMaxLinkDepth = 16;
 
 void
 ShortenTo(const char* text, char* out, size_t outSize, int size, const BFont& font, float* width)
@@ -61,34 +62,6 @@ ShortenedCopy(const char* text, int size, const BFont& font, float* width)
 	return out;
 }
 
-bool
-IsImageType(const char* type)
-{
-	return type != NULL && strncasecmp(type, "image", 5) == 0;
-}
-
-// The path a symbolic link points to, relative targets taken from the link's folder; empty when unreadable.
-std::string
-LinkTarget(BEntry* entry)
-{
-	BPath path;
-	if (entry->GetPath(&path) != B_OK)
-		return std::string();
-	char target[1025];
-	ssize_t length = readlink(path.Path(), target, 1024);
-	if (length < 0)
-		return std::string();
-	target[length] = '\0';
-	if (target[0] == '/')
-		return target;
-	BPath parent;
-	if (path.GetParent(&parent) != B_OK)
-		return std::string();
-	char joined[B_PATH_NAME_LENGTH + 1026];
-	snprintf(joined, sizeof(joined), "%s/%s", parent.Path(), target);
-	return joined;
-}
-
 }	// namespace
 
 // #pragma mark - construction
@@ -98,12 +71,12 @@ ptvTumbnailView::ptvTumbnailView(BRect frame)
 	BView(frame, NULL, B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE),
 	entries(20),
 	selection(new BList(20)),
+	cursorEntry(NULL),
+	anchorEntry(NULL),
 	tumbnailSize(100),
 	columns(0),
 	lastColumns(0),
 	mainWindow(NULL),
-	cursorEntry(NULL),
-	anchorEntry(NULL),
 	lastClicked(NULL),
 	popUpEntry(NULL),
 	popUpIndex(-1),
@@ -244,15 +217,9 @@ ptvTumbnailView::DecodeCell(BEntry* entry, const entry_ref& ref, int size, ptvTu
 {
 	// Follow symbolic links to what they name, up to a depth that ends any loop.
 	BEntry target;
-	BEntry* current = entry;
-	for (int depth = 0; current->IsSymLink(); depth++) {
-		if (depth >= kMaxLinkDepth)
-			return;
-		std::string path = LinkTarget(current);
-		if (path.empty() || target.SetTo(path.c_str(), false) != B_OK)
-			return;
-		current = &target;
-	}
+	if (Entry_ResolveLinks(entry, &target) != B_OK)
+		return;
+	BEntry* current = &target;
 
 	BPath& path = decoded->path;
 	if (current->GetPath(&path) != B_OK)
@@ -273,7 +240,7 @@ ptvTumbnailView::DecodeCell(BEntry* entry, const entry_ref& ref, int size, ptvTu
 				return;
 		}
 	}
-	if (!IsImageType(type))
+	if (!MimeType_IsImage(type))
 		return;
 
 	decoded->image = true;
@@ -317,16 +284,15 @@ ptvTumbnailView::PublishCell(ptvTumbnailDecoded* decoded, char* name, entry_ref&
 		delete item;
 		return;
 	}
-	// A worker's thread must not wait for a window whose holder is waiting for the worker to stop: poll the
-	// lock and give up once the run was stopped.
-	while (window->LockWithTimeout(20000) != B_OK) {
-		if (worker != NULL && !worker->IsCurrent(run)) {
-			delete item;
-			return;
-		}
+	// Stopping the worker's run stops its thread too, which ends this wait: a holder of the window's lock
+	// may stop the worker and wait for its threads.
+	if (window->LockUnlessStopped() != B_OK) {
+		delete item;
+		return;
 	}
 	ptvApplication* app = ptv_app();
-	if ((worker != NULL && !worker->IsCurrent(run)) || (app != NULL && app->quitting)) {
+	// A cell laid out for another size than the grid's now is dropped: the size change reloads the folder.
+	if ((worker != NULL && !worker->IsCurrent(run)) || (app != NULL && app->quitting) || size != tumbnailSize) {
 		window->Unlock();
 		delete item;
 		return;
@@ -685,7 +651,11 @@ ptvTumbnailView::Draw(BRect update)
 				float h = b.bottom - b.top;
 				float left = X + 10 + (S - w) / 2;
 				float top = Y + 10 + (S - h) / 2;
+				// Transparent images (PNG, WebP, GIF, icons) show the box through their clear pixels.
+				SetDrawingMode(B_OP_ALPHA);
+				SetBlendingMode(B_PIXEL_ALPHA, B_ALPHA_OVERLAY);
 				DrawBitmap(item->bitmap, b, BRect(left, top, left + w, top + h));
+				SetDrawingMode(B_OP_COPY);
 			}
 			SetHighColor(black);
 			DrawString(item->label, BPoint(X + 10 + (S - item->labelWidth) / 2, Y + S + 21));

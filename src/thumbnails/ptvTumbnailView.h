@@ -171,7 +171,8 @@ private:
 	// the entry, as the pop-up entry is.
 	ptvTumbnailItem* cursorEntry;
 	ptvTumbnailItem* anchorEntry;
-	int tumbnailSize;
+	// Written on the window's thread; the worker reads it without the lock to lay out a cell it builds.
+	std::atomic<int> tumbnailSize;
 	int columns;
 	int lastColumns;
 	BetterScrollView* scrollView;

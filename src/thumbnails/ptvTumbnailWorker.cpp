@@ -227,6 +227,9 @@ ptvTumbnailWorker::Stop()
 {
 	BAutolock locker(lock);
 	run++;
+	// The thread of the stopped run may be waiting for the main window's lock, held by our caller.
+	if (thread >= 0)
+		kill_thread(thread);
 	thread = -1;
 	for (int32 i = 0; i < queue->CountItems(); i++)
 		delete static_cast<BMessage*>(queue->ItemAt(i));

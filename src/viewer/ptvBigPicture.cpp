@@ -1,5 +1,7 @@
 #include "ptvBigPicture.h"
 
+#include "ImageEntry.h"
+
 #include <Bitmap.h>
 #include <BetterScrollView.h>
 #include <NodeInfo.h>
@@ -75,7 +77,7 @@ bool ptvBigPicture::LoadFrom(BEntry* entry)
 	char type[B_MIME_TYPE_LENGTH] = "";
 	BNode node(entry);
 	BNodeInfo info(&node);
-	if (info.InitCheck() != B_OK || info.GetType(type) != B_OK || strncasecmp(type, "image", 5) != 0) {
+	if (info.InitCheck() != B_OK || info.GetType(type) != B_OK || !MimeType_IsImage(type)) {
 		HideWindow();
 		return false;
 	}

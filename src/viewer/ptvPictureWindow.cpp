@@ -3,6 +3,7 @@
 #include <Alert.h>
 #include <String.h>
 #include <Application.h>
+#include <AtomicFile.h>
 #include <Autolock.h>
 #include <BetterScrollView.h>
 #include <Bitmap.h>
@@ -29,7 +30,6 @@
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -55,10 +55,12 @@ ptvPictureWindow::ptvPictureWindow(ptvWindow* theOwner, bool isStandalone)
 	FrameResized(Bounds().Width(), Bounds().Height());
 
 	if (!standalone) {
-		// The shared viewer's thread runs from now on while the window stays hidden.
-		Show();
-		Hide();
+		// The shared viewer's thread runs from now on while the window stays hidden. Hidden once more before
+		// Show, so that Show starts the thread and the window stays hidden: after Show the lock belongs to the
+		// window's thread and nothing may touch the window without taking it.
 		MoveTo(100, 100);
+		Hide();
+		Show();
 	}
 }
 
@@ -367,26 +369,22 @@ void ptvPictureWindow::SaveImage(BMessage* message)
 	if (folderEntry.GetPath(&folder) != B_OK)
 		return;
 	std::string target = std::string(folder.Path()) + "/" + name;
-	// Write beside the target and rename over it only once the image is complete: a failed translation
-	// (or a full disk) must leave an existing file as it was.
-	std::string temporary = std::string(folder.Path()) + "/." + name + ".pictavo-save";
 
+	// Written beside the target and put in place only once the image is complete: a failed translation (or a
+	// full disk) leaves an existing file as it was.
 	BBitmapStream stream(pictureView->DetachBitmap());
 	status_t status;
 	{
-		BFile file(temporary.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
+		BAtomicFile file(target.c_str());
 		status = file.InitCheck();
 		if (status == B_OK) {
 			const SaveFormat& format = saveFormats[saveFormatIndex];
 			status = BTranslatorRoster::Default()->Translate(format.translator, &stream, NULL, &file, format.type);
 		}
-		if (status == B_OK && file.Sync() != B_OK)
-			status = B_IO_ERROR;
+		if (status == B_OK)
+			status = file.Commit();
 	}
-	if (status == B_OK && rename(temporary.c_str(), target.c_str()) != 0)
-		status = B_ERROR;
 	if (status != B_OK) {
-		unlink(temporary.c_str());
 		BAlert* alert = new BAlert(Locale->Text(21, "Warning"),
 			Locale->Text(46, "Failed to save the image on the desired format."), Locale->Text(47, "Darn.."),
 			NULL, NULL, B_WIDTH_AS_USUAL, B_INFO_ALERT);
@@ -413,31 +411,32 @@ int32 ptvPictureWindow::PluginThread(void* data)
 	// The plug-in works on a copy of the shown image, made under the window's lock: the window stays free to
 	// step to another image or close while a dialog is open, and the input stays valid until the plug-in
 	// returns. A result for an image that is no longer shown is dropped.
+	// The loader is the main window's, which outlives every viewer (the application quits them first); it
+	// keeps the add-on loaded until EndUse, even once this viewer is gone.
+	ptvPluginInterfaceManager* loader = NULL;
 	ptvPlugin* plugin = NULL;
 	BBitmap* input = NULL;
 	uint32 generation = 0;
 	if (window != NULL && alive.LockTarget()) {
-		if (index >= 0 && index < static_cast<int32>(window->effectsMap.size()) && window->owner != NULL) {
-			BList* plugins = window->owner->pluginManager->PluginList();
-			ptvPluginInterface* record
-				= static_cast<ptvPluginInterface*>(plugins->ItemAt(window->effectsMap[index]));
-			if (record != NULL)
-				plugin = record->plugin;
+		if (index >= 0 && index < static_cast<int32>(window->effectsMap.size()) && window->owner != NULL
+			&& window->pictureView->bitmap != NULL) {
+			loader = window->owner->pluginManager;
+			plugin = loader != NULL ? loader->BeginUse(window->effectsMap[index]) : NULL;
 		}
-		if (plugin != NULL && window->pictureView->bitmap != NULL) {
+		if (plugin != NULL) {
 			input = new BBitmap(*window->pictureView->bitmap);
 			generation = window->pictureView->generation;
 		}
 		window->Unlock();
 	}
-	if (plugin == NULL || input == NULL) {
-		delete input;
+	if (plugin == NULL) {
 		delete message;
 		return 0;
 	}
 
 	BBitmap* out = NULL;
 	status_t result = plugin->ProcessImage(input, &out);
+	loader->EndUse();
 	delete input;
 
 	if (result == B_OK && out != NULL && alive.LockTarget()) {

@@ -65,6 +65,8 @@ private:
 
 	int32 saveFormatIndex;
 	ptvBigPicture* pictureView;
+	// The main window outlives every viewer: the application quits its windows newest first, and the main
+	// window agrees to quit only then.
 	ptvWindow* owner;
 	BMenuBar* menuBar;
 	bool fullScreen;

@@ -118,7 +118,7 @@ TEST(Application, BadSignatureFailsInitCheck)
 	delete app;
 }
 
-TEST(Application, QuitRequestedAsksEveryWindowUntilOneRefuses)
+TEST(Application, QuitRequestedAsksEveryWindowNewestFirstUntilOneRefuses)
 {
 	NoDisplayHost noHost;
 	class Asker : public BApplication {
@@ -135,24 +135,25 @@ TEST(Application, QuitRequestedAsksEveryWindowUntilOneRefuses)
 	};
 	Asker* app = new Asker;
 	std::vector<std::string> log;
-	FakeWindow* agreeing = new FakeWindow(true, &log, "agreeing");
+	// A window opened from another (a viewer from the main window) goes first.
+	FakeWindow* oldest = new FakeWindow(true, &log, "oldest");
 	FakeWindow* refusing = new FakeWindow(false, &log, "refusing");
-	FakeWindow* last = new FakeWindow(true, &log, "last");
-	agreeing->Run();
+	FakeWindow* newest = new FakeWindow(true, &log, "newest");
+	oldest->Run();
 	refusing->Run();
-	last->Run();
+	newest->Run();
 	EXPECT_EQ(app->CountWindows(), 3);
 	app->Run();
 	EXPECT_FALSE(app->fFirst);
-	EXPECT_EQ(log, (std::vector<std::string>{"asked agreeing", "deleted agreeing", "asked refusing",
+	EXPECT_EQ(log, (std::vector<std::string>{"asked newest", "deleted newest", "asked refusing",
 		"asked refusing"}));
 	EXPECT_FALSE(app->fSecond);
 	EXPECT_EQ(window_registry::Count(), 2);
 	delete app;
 	refusing->Lock();
 	refusing->Quit();
-	last->Lock();
-	last->Quit();
+	oldest->Lock();
+	oldest->Quit();
 }
 
 TEST(Application, DisplayHostRunsOnTheCallingThreadAndStopsWithTheApp)

@@ -357,6 +357,74 @@ TEST(Looper, WaitersForALockOfADyingLooperFailInsteadOfHanging)
 	EXPECT_FALSE(messenger.IsValid());
 }
 
+// A worker that the lock's holder stops (and then waits for) must not stay blocked on the lock: the stop
+// request ends its wait, and a stopped worker never takes the lock, even a free one.
+TEST(Looper, LockUnlessStoppedEndsWhenTheWaitingThreadIsStopped)
+{
+	struct Attempt {
+		BLooper* looper;
+		std::atomic<status_t> result{1};
+		std::atomic<bool> heldAfter{false};
+	};
+	auto attempt = [](void* data) -> int32 {
+		Attempt* a = static_cast<Attempt*>(data);
+		a->result = a->looper->LockUnlessStopped();
+		a->heldAfter = a->looper->IsLocked();
+		if (a->result == B_OK)
+			a->looper->Unlock();
+		return 0;
+	};
+	auto waitUntil = [](const std::function<bool()>& condition) {
+		bigtime_t end = system_time() + kDeadline;
+		while (!condition() && system_time() < end)
+			snooze(200);
+		return condition();
+	};
+
+	// Never run, so that only this thread and the two waiters ask for its lock; its creator holds it.
+	BLooper* looper = new BLooper("lock target");
+	ASSERT_TRUE(looper->IsLocked());
+
+	// Stopped while waiting: the wait ends at once, without the lock, while we still hold it.
+	Attempt stopped{looper};
+	thread_id stoppedThread = spawn_thread(attempt, "stopped waiter", B_NORMAL_PRIORITY, &stopped);
+	resume_thread(stoppedThread);
+	// Not stopped: it waits until the lock is free.
+	Attempt patient{looper};
+	thread_id patientThread = spawn_thread(attempt, "patient waiter", B_NORMAL_PRIORITY, &patient);
+	resume_thread(patientThread);
+	ASSERT_TRUE(waitUntil([&] { return looper->CountLockRequests() == 3; }));
+	kill_thread(stoppedThread);
+	status_t ignored;
+	wait_for_thread(stoppedThread, &ignored);
+	EXPECT_EQ(stopped.result, B_INTERRUPTED);
+	EXPECT_FALSE(stopped.heldAfter);
+	EXPECT_EQ(looper->LockingThread(), find_thread(nullptr));
+	EXPECT_EQ(patient.result, 1);
+
+	looper->Unlock();
+	wait_for_thread(patientThread, &ignored);
+	EXPECT_EQ(patient.result, B_OK);
+	EXPECT_TRUE(patient.heldAfter);
+
+	// Asked to stop before it asks for a free lock: it does not take it.
+	Attempt late{looper};
+	thread_id lateThread = spawn_thread([](void* data) -> int32 {
+		Attempt* a = static_cast<Attempt*>(data);
+		request_thread_stop(find_thread(NULL));
+		a->result = a->looper->LockUnlessStopped();
+		a->heldAfter = a->looper->IsLocked();
+		return 0;
+	}, "late waiter", B_NORMAL_PRIORITY, &late);
+	resume_thread(lateThread);
+	wait_for_thread(lateThread, &ignored);
+	EXPECT_EQ(late.result, B_INTERRUPTED);
+	EXPECT_FALSE(late.heldAfter);
+
+	looper->Lock();
+	looper->Quit();
+}
+
 TEST(Messenger, SynchronousRepliesTimeoutsAndNoReply)
 {
 	Recorder recorder;

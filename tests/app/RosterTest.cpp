@@ -183,7 +183,9 @@ TEST(Roster, EntriesRunInTheirWorkingFolderAndNeedTheirTryExec)
 
 	home.WriteFile(".local/share/applications/absent.desktop",
 		"[Desktop Entry]\nType=Application\nTryExec=/nonexistent/tool\nExec=" + script + " %f\n");
-	EXPECT_EQ(be_roster->Launch("absent", &refs), B_LAUNCH_FAILED_NO_PREFERRED_APP);
+	// A file of a type no installed application opens, so that nothing of the system's stands in.
+	BMessage unknown = RefsFor({home.WriteFile("x.unknownextension", "\x01\x02")});
+	EXPECT_EQ(be_roster->Launch("absent", &unknown), B_LAUNCH_FAILED_NO_PREFERRED_APP);
 }
 
 TEST(Roster, NothingToLaunchFailsClearly)
@@ -228,4 +230,29 @@ TEST(Roster, ExecQuotingRules)
 	DesktopEntry entry;
 	entry.exec = "prog %f --name=%c %%u %U";
 	EXPECT_EQ(entry.CommandLines({}), (std::vector<std::vector<std::string>>{{"prog", "--name=", "%u"}}));
+}
+
+// With no default written down, an installed application that names the file's type opens it, as desktops
+// choose: not one that needs a terminal, and not one the user removed for that type.
+TEST(Roster, AnApplicationThatNamesTheTypeOpensItWhenNoDefaultIsWritten)
+{
+	TestHome home;
+	std::string file = home.WriteFile("picture.pictavo-test", "x");
+	home.WriteFile(".local/share/mime/packages/pictavo-test.xml",
+		"<?xml version=\"1.0\"?>\n<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+		"<mime-type type=\"image/x-pictavo-test\"><glob pattern=\"*.pictavo-test\"/></mime-type>\n</mime-info>\n");
+	ASSERT_EQ(system(("update-mime-database " + home / ".local/share/mime" + " >/dev/null 2>&1").c_str()), 0);
+	std::string output = home / "opened.txt";
+	std::string script = MakeRecorder(home, "opener", output);
+	// In name order "a-terminal" comes first, but it needs a terminal.
+	home.WriteFile(".local/share/applications/a-terminal.desktop", "[Desktop Entry]\nType=Application\nTerminal=true\n"
+		"MimeType=image/x-pictavo-test;\nExec=" + script + " terminal %f\n");
+	home.WriteFile(".local/share/applications/b-viewer.desktop", "[Desktop Entry]\nType=Application\n"
+		"MimeType=text/plain;image/x-pictavo-test;\nExec=" + script + " viewer %f\n");
+	BMessage refs = RefsFor({file});
+	ASSERT_EQ(be_roster->Launch("application/x-vnd.nobody-has-this", &refs), B_OK);
+	EXPECT_EQ(WaitForLines(output), (std::vector<std::string>{"viewer", file}));
+
+	home.WriteFile(".config/mimeapps.list", "[Removed Associations]\nimage/x-pictavo-test=b-viewer.desktop;\n");
+	EXPECT_EQ(be_roster->Launch("application/x-vnd.nobody-has-this", &refs), B_LAUNCH_FAILED_NO_PREFERRED_APP);
 }

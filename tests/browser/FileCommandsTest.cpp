@@ -13,6 +13,7 @@
 #include "ptvLocale.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace browser_test;
 
@@ -79,8 +80,17 @@ protected:
 		TestApp::CloseBox(panel);
 		ASSERT_TRUE(TestApp::WaitFor([&] {
 			for (int32 i = 0; i < be_app->CountWindows(); i++) {
-				if (be_app->WindowAt(i) != window && !be_app->WindowAt(i)->IsHidden())
-					return false;
+				BWindow* other = be_app->WindowAt(i);
+				if (other == window)
+					continue;
+				// Read under the window's lock: its own thread shows and hides it.
+				BMessenger messenger(other);
+				if (messenger.LockTarget()) {
+					bool hidden = other->IsHidden();
+					other->Unlock();
+					if (!hidden)
+						return false;
+				}
 			}
 			return true;
 		})) << "the panel closed";
@@ -189,8 +199,9 @@ TEST_F(FileCommands, TrashAsksFirstAndNeverReplacesWhatTheTrashHolds)
 			return true;
 		}));
 		ASSERT_TRUE(TestApp::WaitForIdle());
-		if (answer == 1)
+		if (answer == 1) {
 			EXPECT_TRUE(fs::exists(source)) << "\"No\" keeps the file";
+		}
 	}
 	ASSERT_TRUE(TestApp::WaitFor([&] { return !fs::exists(source); }));
 	EXPECT_TRUE(TestApp::WaitFor([&] { return GridCount() == 2; }));
@@ -256,4 +267,35 @@ TEST_F(FileCommands, TheTrashQuestionBlocksNoOtherThreadAndTrustsNoLanguagesForm
 	TestApp::Click(alert, centre);
 	EXPECT_TRUE(GridShows(1));
 	EXPECT_TRUE(fs::exists(folder + "/p01.jpg"));
+}
+
+// "Open with prefered application" starts a program, the freedesktop way: the application stored in the
+// settings when there is one by that name, else the user's default application for the image's type (here
+// an installed application of the private home that says it opens JPEG images, with no default written).
+TEST_F(FileCommands, OpenWithStartsTheStoredOrTheDefaultApplication)
+{
+	// Each viewer writes the file it was given to a marker of its own.
+	for (const char* name : {"viewer", "editor"}) {
+		std::string script = home.WriteFile(std::string("bin/") + name + ".sh",
+			std::string("#!/bin/sh\nprintf '%s' \"$1\" > \"") + (home / name) + ".opened.tmp\"\nmv \"" + (home / name)
+				+ ".opened.tmp\" \"" + (home / name) + ".opened\"\n");
+		ASSERT_EQ(chmod(script.c_str(), 0755), 0);
+		home.WriteFile(std::string(".local/share/applications/pictavo-test-") + name + ".desktop",
+			std::string("[Desktop Entry]\nType=Application\nName=Test ") + name + "\nExec=" + script
+				+ " %f\n" + (std::string(name) == "viewer" ? "MimeType=image/png;image/jpeg;\n" : ""));
+	}
+	struct Case {
+		const char* stored;
+		const char* started;
+	} cases[] = {
+		{"application/x-sum-becasso", "viewer"},  // the shipped default names no installed program
+		{"pictavo-test-editor", "editor"},
+	};
+	for (const Case& c : cases) {
+		Locked([&] { static_cast<ptvApplication*>(be_app)->SetSettingString("ptvApplication::prefered_app", c.stored); });
+		Choose(1, 3);
+		std::string marker = home / (std::string(c.started) + ".opened");
+		ASSERT_TRUE(TestApp::WaitFor([&] { return access(marker.c_str(), F_OK) == 0; })) << c.stored;
+		EXPECT_EQ(TestHome::ReadFile(marker), PathOf(1)) << c.stored;
+	}
 }

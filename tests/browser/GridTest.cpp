@@ -4,6 +4,10 @@
 
 #include <Alert.h>
 #include <Bitmap.h>
+#include <TranslatorRoster.h>
+#include <TranslatorFormats.h>
+#include <File.h>
+#include <BitmapStream.h>
 #include <Button.h>
 #include <TextView.h>
 #include <InterfaceDefs.h>
@@ -360,6 +364,54 @@ TEST_F(Grid, ASelectedBoxIsFilled)
 	EXPECT_EQ(plain.blue, 222);
 	EXPECT_GT(selected.blue, selected.red + 40) << "a clearly blue fill";
 	EXPECT_LT(selected.red, 200);
+}
+
+// A transparent image's thumbnail shows the box through its clear pixels, not black.
+TEST_F(Grid, TransparentThumbnailsShowTheBox)
+{
+	BBitmap* bitmap = new BBitmap(BRect(0, 0, 79, 79), B_RGBA32);
+	uint8* bits = static_cast<uint8*>(bitmap->Bits());
+	for (int32 i = 0; i < bitmap->BitsLength(); i += 4) {
+		int32 x = (i % bitmap->BytesPerRow()) / 4;
+		bits[i] = 200;
+		bits[i + 1] = 0;
+		bits[i + 2] = 0;
+		bits[i + 3] = x < 40 ? 0 : 255;
+	}
+	{
+		BBitmapStream stream(bitmap);
+		BFile file((folder + "/zz_clear.png").c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
+		ASSERT_EQ(BTranslatorRoster::Default()->Translate(&stream, NULL, NULL, &file, B_PNG_FORMAT), B_OK);
+	}
+	Locked([&] { window->ReloadTumbnailView(); });
+	ASSERT_TRUE(GridShows(7));
+	int index = -1;
+	Locked([&] {
+		for (int32 i = 0; i < window->tumbnailView->CountEntries(); i++) {
+			if (strcmp(window->tumbnailView->EntryAt(i)->name, "zz_clear.png") == 0)
+				index = i;
+		}
+	});
+	ASSERT_GE(index, 0);
+	// The 80-pixel image is shown whole, centred in the 100-pixel square: its left half is clear.
+	BPoint clear = Read<BPoint>([&] {
+		BPoint o = window->tumbnailView->CellOrigin(index);
+		return window->ConvertFromScreen(window->tumbnailView->ConvertToScreen(BPoint(o.x + 10 + 10 + 15, o.y + 60)));
+	});
+	BPoint blue = Read<BPoint>([&] {
+		BPoint o = window->tumbnailView->CellOrigin(index);
+		return window->ConvertFromScreen(window->tumbnailView->ConvertToScreen(BPoint(o.x + 10 + 10 + 65, o.y + 60)));
+	});
+	ASSERT_TRUE(TestApp::WaitForIdle());
+	std::unique_ptr<BBitmap> shown = TestApp::Capture(window);
+	ASSERT_NE(shown, nullptr);
+	rgb_color seen = TestApp::PixelAt(shown.get(), clear.x, clear.y);
+	EXPECT_EQ(seen.red, 222);
+	EXPECT_EQ(seen.green, 222);
+	EXPECT_EQ(seen.blue, 222);
+	rgb_color opaque = TestApp::PixelAt(shown.get(), blue.x, blue.y);
+	EXPECT_EQ(opaque.blue, 200);
+	EXPECT_EQ(opaque.red, 0);
 }
 
 TEST_F(Grid, ANameWiderThanTheThumbnailEndsInAnEllipsis)

@@ -224,6 +224,9 @@ TEST(ScreenshotTest, EveryControlInOneWindowAndAnOpenMenu)
 	EXPECT_EQ(1, answer);
 
 	window->Lock();
+	// A list view leaves its items to whoever made them.
+	while (BListItem* row = list->RemoveItem(static_cast<int32>(0)))
+		delete row;
 	window->Quit();
 }
 

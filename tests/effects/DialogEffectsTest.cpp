@@ -259,8 +259,9 @@ TEST_F(DialogEffects, LabelsFitTheirControls)
 			dialog->Lock();
 			float room = slider->Bounds().Width() - 1;
 			for (const char* label : {slider->Label(), slider->MinLimitLabel(), slider->MaxLimitLabel()}) {
-				if (label != nullptr)
+				if (label != nullptr) {
 					EXPECT_LE(slider->StringWidth(label), room) << file << ": \"" << label << "\"";
+				}
 			}
 			dialog->Unlock();
 		}

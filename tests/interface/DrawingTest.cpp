@@ -124,8 +124,9 @@ TEST_F(DrawingTest, ShapesCoverExactlyTheirPixels)
 				rgb_color color = TestApp::PixelAt(pixels.get(), x, y);
 				bool expected = c.expected.count({x, y}) > 0;
 				ASSERT_EQ(expected, IsBlack(color)) << "pixel " << x << "," << y;
-				if (!expected)
+				if (!expected) {
 					ASSERT_TRUE(IsWhite(color)) << "pixel " << x << "," << y;
+				}
 			}
 		}
 		window->Lock();

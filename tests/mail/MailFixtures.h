@@ -212,7 +212,7 @@ inline int ClosedPort()
 
 inline void WriteAccount(const TestHome& home, const std::string& text)
 {
-	home.WriteFile(".config/Pictavo/mail.conf", text);
+	home.WriteFile(".config/Pictavo-mail.conf", text);
 }
 
 inline std::string SmtpAccount(int port, const std::string& extra = "")

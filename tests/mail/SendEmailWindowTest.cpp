@@ -281,7 +281,7 @@ TEST_F(SendEmailWindow, SendNowDeliversEveryFieldAndTheBodyInUtf8)
 
 TEST_F(SendEmailWindow, ARefusedMailKeepsTheWindowAndEverythingInIt)
 {
-	fs::remove(home / ".config/Pictavo/mail.conf");
+	fs::remove(home / ".config/Pictavo-mail.conf");
 	ptvSendEmailWindow* compose = OpenCompose(0);
 	ASSERT_NE(compose, nullptr);
 	SetField(compose, "To:", "ann@example.org");
@@ -291,7 +291,7 @@ TEST_F(SendEmailWindow, ARefusedMailKeepsTheWindowAndEverythingInIt)
 	compose->Unlock();
 	Press(compose, "Send Now");
 	std::string text = AnswerAlert();
-	EXPECT_NE(text.find(home / ".config/Pictavo/mail.conf"), std::string::npos) << text;
+	EXPECT_NE(text.find(home / ".config/Pictavo-mail.conf"), std::string::npos) << text;
 	ASSERT_EQ(FindCompose(), compose);
 	EXPECT_EQ(Field(compose, "To:"), "ann@example.org");
 	EXPECT_EQ(Field(compose, "Subject:"), "Once only");

@@ -421,3 +421,43 @@ TEST_F(Viewer, OpeningAnImageOverThePixelLimitSaysSo)
 		return true;
 	}));
 }
+
+// A transparent image (left half clear, right half opaque red) is seen over the viewer's background colour,
+// not over black.
+TEST_F(Viewer, TransparentPixelsShowTheBackgroundColour)
+{
+	BBitmap* bitmap = new BBitmap(BRect(0, 0, 199, 99), B_RGBA32);
+	uint8* bits = static_cast<uint8*>(bitmap->Bits());
+	for (int32 y = 0; y < 100; y++) {
+		for (int32 x = 0; x < 200; x++) {
+			uint8* p = bits + y * bitmap->BytesPerRow() + x * 4;
+			bool clear = x < 100;
+			p[0] = 0;
+			p[1] = 0;
+			p[2] = clear ? 0 : 220;
+			p[3] = clear ? 0 : 255;
+		}
+	}
+	std::string path = home / "clear.png";
+	{
+		BBitmapStream stream(bitmap);
+		BFile file(path.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
+		ASSERT_EQ(BTranslatorRoster::Default()->Translate(&stream, NULL, NULL, &file, B_PNG_FORMAT), B_OK);
+	}
+	ASSERT_TRUE(Load(path));
+	window->Lock();
+	rgb_color background = window->PictureView()->ViewColor();
+	BPoint clear = window->ConvertFromScreen(window->PictureView()->child->ConvertToScreen(BPoint(40, 50)));
+	BPoint red = window->ConvertFromScreen(window->PictureView()->child->ConvertToScreen(BPoint(160, 50)));
+	window->Unlock();
+	ASSERT_TRUE(TestApp::WaitForIdle());
+	std::unique_ptr<BBitmap> shown = TestApp::Capture(window);
+	ASSERT_NE(shown, nullptr);
+	rgb_color seen = TestApp::PixelAt(shown.get(), clear.x, clear.y);
+	EXPECT_EQ(seen.red, background.red);
+	EXPECT_EQ(seen.green, background.green);
+	EXPECT_EQ(seen.blue, background.blue);
+	rgb_color opaque = TestApp::PixelAt(shown.get(), red.x, red.y);
+	EXPECT_EQ(opaque.red, 220);
+	EXPECT_EQ(opaque.green, 0);
+}

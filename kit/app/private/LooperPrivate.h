@@ -20,6 +20,13 @@
 #include <unordered_map>
 #include <vector>
 
+namespace BPrivate {
+
+// be_app_messenger, read under the lock its writers take: the kit reads it on any thread.
+BMessenger application_messenger();
+
+}
+
 struct ReplyRendezvous;
 
 // A looper's recursive lock. It outlives the looper (shared by everyone who waits on it), so that a thread
@@ -32,7 +39,9 @@ struct LooperLock {
 	int32 waiting = 0;
 	bool dead = false;
 
-	status_t Acquire(bigtime_t timeout);
+	// With stoppable, a stop request for the calling thread ends the wait with B_INTERRUPTED (and a thread
+	// already asked to stop never takes the lock).
+	status_t Acquire(bigtime_t timeout, bool stoppable = false);
 	void Release();
 	// Releases every lock the calling thread holds and returns how many that were.
 	int32 ReleaseAll();

@@ -1,5 +1,7 @@
 #include "Clipboard.h"
 
+#include "../display/DisplayServer.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMetaObject>
@@ -48,7 +50,7 @@ void EnsureConnected()
 	}
 	if (QThread::currentThread() == app->thread())
 		ConnectOnDisplayThread();
-	else
+	else if (!display_server::Post(&ConnectOnDisplayThread))
 		QMetaObject::invokeMethod(app, &ConnectOnDisplayThread, Qt::QueuedConnection);
 }
 
@@ -72,7 +74,7 @@ void Set(const std::string& text)
 	};
 	if (QThread::currentThread() == app->thread())
 		publish();
-	else
+	else if (!display_server::Post(publish))
 		QMetaObject::invokeMethod(app, publish, Qt::QueuedConnection);
 }
 

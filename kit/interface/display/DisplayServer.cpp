@@ -9,6 +9,7 @@
 #include "NativeWindow.h"
 
 #include <DisplayHost.h>
+#include <kernel/private/SyncAnnotations.h>
 
 #include <Cursor.h>
 
@@ -134,9 +135,11 @@ bool Post(std::function<void()> call)
 	if (server == nullptr)
 		return false;
 	sPending++;
+	BPrivate::sync_handoff_release();
 	QMetaObject::invokeMethod(
 		server,
 		[call = std::move(call)] {
+			BPrivate::sync_handoff_acquire();
 			call();
 			sPending--;
 		},

@@ -126,7 +126,9 @@ struct BWindow::Data {
 	BRect frame;
 	float minWidth = 0, maxWidth = 32768, minHeight = 0, maxHeight = 32768;
 	float zoomWidth = 32768, zoomHeight = 32768;
-	int32 showLevel = 1;  // hidden while > 0; a window is created hidden
+	// Hidden while > 0; a window is created hidden. Changed under the window's lock; atomic so that IsHidden()
+	// may be asked from any thread (the test driver does).
+	std::atomic<int32> showLevel{1};
 	bool everShown = false;
 	bool active = false;
 	bool minimized = false;

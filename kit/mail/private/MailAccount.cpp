@@ -40,7 +40,8 @@ std::string MailAccount::Path()
 	BPath path;
 	if (find_directory(B_USER_SETTINGS_DIRECTORY, &path) != B_OK)
 		return std::string();
-	return std::string(path.Path()) + "/Pictavo/mail.conf";
+	// Beside the settings file, which is itself named Pictavo: a folder of that name could not be made.
+	return std::string(path.Path()) + "/Pictavo-mail.conf";
 }
 
 std::string MailAccount::NetrcPath()

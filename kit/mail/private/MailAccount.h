@@ -1,4 +1,4 @@
-// The mail account of $XDG_CONFIG_HOME/Pictavo/mail.conf: lines of "key = value", "#" starts a comment.
+// The mail account of $XDG_CONFIG_HOME/Pictavo-mail.conf: lines of "key = value", "#" starts a comment.
 //   transport  smtp (default) or sendmail
 //   server     the SMTP server's host name or address     port  its port (25, 587 or 465 by security)
 //   security   none, starttls (default) or tls              user  the login, when the server wants one

@@ -12,6 +12,7 @@
 #include <dlfcn.h>
 #include <string.h>
 
+#include <atomic>
 #include <mutex>
 
 namespace BPrivate {
@@ -68,7 +69,8 @@ private:
 	qint64 fPosition;
 };
 
-QLoggingCategory::CategoryFilter sPreviousFilter = nullptr;
+// Installed on whichever thread decodes first, read on every thread that creates a logging category.
+std::atomic<QLoggingCategory::CategoryFilter> sPreviousFilter{nullptr};
 
 // Damaged files are an ordinary input: their failures are results, not messages on the terminal.
 void quiet_image_io(QLoggingCategory* category)
@@ -77,8 +79,8 @@ void quiet_image_io(QLoggingCategory* category)
 		category->setEnabled(QtDebugMsg, false);
 		category->setEnabled(QtInfoMsg, false);
 		category->setEnabled(QtWarningMsg, false);
-	} else if (sPreviousFilter != nullptr) {
-		sPreviousFilter(category);
+	} else if (QLoggingCategory::CategoryFilter previous = sPreviousFilter.load()) {
+		previous(category);
 	}
 }
 
