@@ -202,13 +202,26 @@ void
 ptvTumbnailView::ShowFolderEaner(BEntry* entry, char* name, entry_ref& ref, node_ref& node,
 	ptvTumbnailWorker* worker, int32 run)
 {
+	ptvTumbnailDecoded decoded;
+	DecodeCell(entry, ref, tumbnailSize, &decoded);
+	PublishCell(&decoded, name, ref, node, worker, run);
+}
+
+ptvTumbnailDecoded::~ptvTumbnailDecoded()
+{
+	delete bitmap;
+}
+
+void
+ptvTumbnailView::DecodeCell(BEntry* entry, const entry_ref& ref, int size, ptvTumbnailDecoded* decoded)
+{
 	// Follow symbolic links to what they name, up to a depth that ends any loop.
 	BEntry target;
 	if (Entry_ResolveLinks(entry, &target) != B_OK)
 		return;
 	BEntry* current = &target;
 
-	BPath path;
+	BPath& path = decoded->path;
 	if (current->GetPath(&path) != B_OK)
 		return;
 	char type[B_MIME_TYPE_LENGTH] = "";
@@ -230,23 +243,37 @@ ptvTumbnailView::ShowFolderEaner(BEntry* entry, char* name, entry_ref& ref, node
 	if (!MimeType_IsImage(type))
 		return;
 
-	const int size = tumbnailSize;
+	decoded->image = true;
+	decoded->size = size;
+	Entry_StringSize(current, NULL, decoded->sizeText);
+	// Taken before decoding, so that a change made meanwhile shows as a difference when the cell is published.
+	Entry_FileStamp(path.Path(), &decoded->fileSize, &decoded->fileModified);
+	decoded->bitmap = TumbnailCache != NULL
+		? TumbnailCache->GetTumbnail(path.Path(), &decoded->width, &decoded->height, size) : NULL;
+}
+
+void
+ptvTumbnailView::PublishCell(ptvTumbnailDecoded* decoded, char* name, entry_ref& ref, node_ref& node,
+	ptvTumbnailWorker* worker, int32 run)
+{
+	if (!decoded->image)
+		return;
+	const BPath& path = decoded->path;
+	const int size = decoded->size;
 	ptvTumbnailItem* item = new ptvTumbnailItem();
 	item->name = strdup(name != NULL ? name : path.Leaf());
 	item->label = ShortenedCopy(item->name, size, measureFont, &item->labelWidth);
 	char text[128];
-	Entry_StringSize(current, NULL, text);
-	ShortenTo(text, item->sizeText, sizeof(item->sizeText), size, measureFont, &item->sizeTextWidth);
+	ShortenTo(decoded->sizeText, item->sizeText, sizeof(item->sizeText), size, measureFont,
+		&item->sizeTextWidth);
 	item->ref = ref;
 	item->node = node;
-	// Taken before decoding, so that a change made meanwhile shows as a difference when the cell is published.
-	Entry_FileStamp(path.Path(), &item->fileSize, &item->fileModified);
-	int width = 0;
-	int height = 0;
-	item->bitmap = TumbnailCache != NULL ? TumbnailCache->GetTumbnail(path.Path(), &width, &height, size)
-		: NULL;
+	item->fileSize = decoded->fileSize;
+	item->fileModified = decoded->fileModified;
+	item->bitmap = decoded->bitmap;
+	decoded->bitmap = NULL;
 	if (item->bitmap != NULL)
-		snprintf(text, sizeof(text), "%ix%i", width, height);
+		snprintf(text, sizeof(text), "%ix%i", decoded->width, decoded->height);
 	else
 		strcpy(text, "?x?");
 	ShortenTo(text, item->dimensionText, sizeof(item->dimensionText), size, measureFont,

@@ -9,6 +9,7 @@
 
 #include <Entry.h>
 #include <Font.h>
+#include <Path.h>
 #include <List.h>
 #include <View.h>
 
@@ -50,6 +51,25 @@ enum {
 	PTV_BEHAVIOUR_SELECT = 4
 };
 
+// What a cell needs from its file, found without the window's lock and safe on any thread: the path it shows
+// (links followed), the file's stamp taken before decoding, its size text and the thumbnail (owned).
+struct ptvTumbnailDecoded {
+	ptvTumbnailDecoded() {}
+	~ptvTumbnailDecoded();
+	ptvTumbnailDecoded(const ptvTumbnailDecoded&) = delete;
+	ptvTumbnailDecoded& operator=(const ptvTumbnailDecoded&) = delete;
+
+	bool image = false;
+	int size = 0;
+	BPath path;
+	off_t fileSize = 0;
+	bigtime_t fileModified = 0;
+	char sizeText[128] = "";
+	BBitmap* bitmap = NULL;
+	int width = 0;
+	int height = 0;
+};
+
 class ptvTumbnailView : public BView {
 public:
 	ptvTumbnailView(BRect frame);
@@ -73,6 +93,12 @@ public:
 	// run is still that worker's current run when the window's lock is taken.
 	void ShowFolderEaner(BEntry* entry, char* name, entry_ref& ref, node_ref& node,
 		ptvTumbnailWorker* worker = NULL, int32 run = 0);
+	// The two halves of ShowFolderEaner. DecodeCell reads the file (any thread, any number at once; size is
+	// the grid's thumbnail size); PublishCell builds the cell from it and publishes it, taking the window's
+	// lock only for that.
+	static void DecodeCell(BEntry* entry, const entry_ref& ref, int size, ptvTumbnailDecoded* decoded);
+	void PublishCell(ptvTumbnailDecoded* decoded, char* name, entry_ref& ref, node_ref& node,
+		ptvTumbnailWorker* worker, int32 run);
 	void AddedItem(int index);
 	void UpdateTumbnail(int index, entry_ref* ref, char* name);
 	void RemovedTumbnail(int index);

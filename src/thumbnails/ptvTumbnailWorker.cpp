@@ -7,13 +7,136 @@
 #include <Entry.h>
 #include <Message.h>
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include <malloc.h>
+#include <sched.h>
 
 struct ptvTumbnailWorker::Launch {
 	ptvTumbnailWorker* worker;
 	int32 run;
+};
+
+// One request as the pool sees it: the fields copied from the queue, then what decoding found.
+struct ptvTumbnailWorker::Job {
+	entry_ref ref;
+	std::string name;
+	node_ref node;
+	int size = 0;
+	bool taken = false;	// a thread is decoding it (or has)
+	bool done = false;
+	ptvTumbnailDecoded decoded;
+};
+
+// The decoders of one run. Jobs wait in request order; a decoder takes the oldest untaken one. Guarded by its
+// own mutex, never held while decoding or together with the worker's lock.
+class ptvTumbnailWorker::Pool {
+public:
+	Pool(ptvTumbnailWorker* worker, int32 run, int32 decoders)
+		: worker(worker), run(run), closing(false)
+	{
+		for (int32 i = 0; i < decoders; i++) {
+			thread_id id = spawn_thread(Decoder, "TumbnailDecoder", B_NORMAL_PRIORITY, this);
+			if (id < 0)
+				break;
+			threads.push_back(id);
+			resume_thread(id);
+		}
+	}
+
+	// Lets every decoder finish what it holds and waits for them all.
+	~Pool()
+	{
+		{
+			std::lock_guard<std::mutex> guard(mutex);
+			closing = true;
+		}
+		wanted.notify_all();
+		for (thread_id id : threads) {
+			status_t ignored;
+			wait_for_thread(id, &ignored);
+		}
+	}
+
+	void Add(const std::shared_ptr<Job>& job)
+	{
+		{
+			std::lock_guard<std::mutex> guard(mutex);
+			untaken.push_back(job);
+		}
+		wanted.notify_one();
+	}
+
+	// Waits until job is decoded, decoding it here when no decoder has taken it yet.
+	void Finish(const std::shared_ptr<Job>& job)
+	{
+		std::unique_lock<std::mutex> guard(mutex);
+		if (!job->taken) {
+			for (auto i = untaken.begin(); i != untaken.end(); ++i) {
+				if (*i == job) {
+					untaken.erase(i);
+					break;
+				}
+			}
+			job->taken = true;
+			guard.unlock();
+			Decode(job.get());
+			guard.lock();
+			job->done = true;
+			return;
+		}
+		finished.wait(guard, [&] { return job->done; });
+	}
+
+private:
+	static int32 Decoder(void* data)
+	{
+		Pool* pool = static_cast<Pool*>(data);
+		while (true) {
+			std::shared_ptr<Job> job;
+			{
+				std::unique_lock<std::mutex> guard(pool->mutex);
+				pool->wanted.wait(guard, [&] { return pool->closing || !pool->untaken.empty(); });
+				if (pool->closing)
+					return 0;
+				job = pool->untaken.front();
+				pool->untaken.pop_front();
+				job->taken = true;
+			}
+			pool->Decode(job.get());
+			{
+				std::lock_guard<std::mutex> guard(pool->mutex);
+				job->done = true;
+			}
+			pool->finished.notify_all();
+		}
+	}
+
+	// A stopped run or a quitting application decodes nothing more: the job ends empty.
+	void Decode(Job* job)
+	{
+		if (!worker->IsCurrent(run) || ApplicationQuitting())
+			return;
+		BEntry entry(&job->ref, false);
+		ptvTumbnailView::DecodeCell(&entry, job->ref, job->size, &job->decoded);
+	}
+
+	static bool ApplicationQuitting();
+
+	ptvTumbnailWorker* worker;
+	int32 run;
+	std::mutex mutex;
+	std::condition_variable wanted;
+	std::condition_variable finished;
+	std::deque<std::shared_ptr<Job>> untaken;
+	bool closing;
+	std::vector<thread_id> threads;
 };
 
 namespace {
@@ -25,7 +148,34 @@ ApplicationQuitting()
 	return app != NULL && app->quitting;
 }
 
+std::atomic<int32> sDecodeThreads(0);
+
 }	// namespace
+
+bool
+ptvTumbnailWorker::Pool::ApplicationQuitting()
+{
+	return ::ApplicationQuitting();
+}
+
+void
+ptvTumbnailWorker::SetDecodeThreads(int32 count)
+{
+	sDecodeThreads = count > 0 ? count : 0;
+}
+
+int32
+ptvTumbnailWorker::DecodeThreads()
+{
+	int32 count = sDecodeThreads;
+	if (count > 0)
+		return count;
+	// The cores this process may run on, not those of the machine: a process bound to one core decodes on one.
+	cpu_set_t set;
+	if (sched_getaffinity(0, sizeof(set), &set) == 0)
+		count = CPU_COUNT(&set);
+	return count > 0 ? count : 1;
+}
 
 ptvTumbnailWorker::ptvTumbnailWorker(ptvTumbnailView* view)
 	:
@@ -118,40 +268,57 @@ ptvTumbnailWorker::doWork(void* data)
 	delete static_cast<Launch*>(data);
 	ptvTumbnailWorker* worker = launch.worker;
 
+	// The jobs of the queue's first requests, in queue order: ahead[i] is queue item i.
+	int32 threads = DecodeThreads();
+	std::deque<std::shared_ptr<Job>> ahead;
+	// Declared after ahead so that it ends first: its decoders are joined before the jobs go.
+	Pool pool(worker, launch.run, threads - 1);
 	while (true) {
-		entry_ref ref;
-		std::string name;
-		int32 device = 0;
-		int64 inode = 0;
 		{
 			BAutolock locker(worker->lock);
 			if (launch.run != worker->run)
 				return 0;
-			BMessage* request = static_cast<BMessage*>(worker->queue->ItemAt(0));
-			if (request == NULL) {
+			int32 queued = worker->queue->CountItems();
+			if (queued == 0) {
 				worker->thread = -1;
 				locker.Unlock();
 				// Decoding leaves large freed buffers (a 5120 x 2880 photo is 59 MB) in the heap; give them
 				// back to the system once the run is done, so that a grid costs only its thumbnails.
+				ahead.clear();
 				malloc_trim(0);
 				return 0;
 			}
-			// The head stays queued while it is served; its fields are copied because Stop may delete it.
-			const char* requestName = NULL;
-			request->FindRef("_ref", &ref);
-			if (request->FindString("_name", &requestName) == B_OK && requestName != NULL)
-				name = requestName;
-			request->FindInt32("_dev", &device);
-			request->FindInt64("_ino", &inode);
+			// The head and up to one request per thread after it go to the pool. Queued requests stay queued
+			// while served; their fields are copied because Stop may delete them.
+			int32 wanted = std::min(queued, threads + 1);
+			while (static_cast<int32>(ahead.size()) < wanted) {
+				BMessage* request = static_cast<BMessage*>(worker->queue->ItemAt(ahead.size()));
+				std::shared_ptr<Job> job = std::make_shared<Job>();
+				const char* requestName = NULL;
+				request->FindRef("_ref", &job->ref);
+				if (request->FindString("_name", &requestName) == B_OK && requestName != NULL)
+					job->name = requestName;
+				int32 device = 0;
+				int64 inode = 0;
+				request->FindInt32("_dev", &device);
+				request->FindInt64("_ino", &inode);
+				job->node = node_ref(device, inode);
+				job->size = worker->view->TumbnailSize();
+				ahead.push_back(job);
+				pool.Add(job);
+			}
 		}
 		// A quitting application ends the thread at once; the id stays set so that no new thread starts.
 		if (ApplicationQuitting())
 			return 0;
 
-		node_ref node(device, inode);
-		BEntry entry(&ref, false);
-		worker->view->ShowFolderEaner(&entry, name.empty() ? NULL : name.data(), ref, node, worker,
-			launch.run);
+		std::shared_ptr<Job> job = ahead.front();
+		ahead.pop_front();
+		pool.Finish(job);
+		if (ApplicationQuitting())
+			return 0;
+		worker->view->PublishCell(&job->decoded, job->name.empty() ? NULL : &job->name[0], job->ref, job->node,
+			worker, launch.run);
 
 		BAutolock locker(worker->lock);
 		if (launch.run != worker->run)

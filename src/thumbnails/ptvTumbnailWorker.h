@@ -1,6 +1,12 @@
 // The queue and background thread that turn a folder's entries into thumbnail-grid cells, one request after
 // another and in the order posted. A thread exists only while there is work ("TumbnailWorker").
 //
+// The files are read and decoded ahead by a pool of "TumbnailDecoder" threads that the worker thread starts
+// for its run and joins before it ends: one thread per core the process may use, the worker thread itself
+// among them (it decodes the request it waits for when no decoder has taken it). At most one request per
+// thread is decoded ahead of the one being published, so a run holds at most one full-size image per thread.
+// Only the worker thread publishes, in request order; a decoder of a stopped run starts nothing new.
+//
 // The queue, the thread id and the run number are guarded by the worker's own lock. Callers of PostData and
 // Stop hold the main window's lock; the worker thread takes the window's lock only to publish a cell, after
 // checking that its run is still the current one. Lock order: main window, then this worker.
@@ -35,6 +41,10 @@ public:
 
 	static int32 doWork(void* worker);
 
+	// Threads a run decodes on (the worker thread counted); 0 means one per core the process may use.
+	static void SetDecodeThreads(int32 count);
+	static int32 DecodeThreads();
+
 	// A new request for one entry: its reference, the name to show and its node.
 	static BMessage* MakeRequest(const entry_ref& ref, const char* name, const node_ref& node);
 
@@ -44,6 +54,8 @@ public:
 
 private:
 	struct Launch;
+	struct Job;
+	class Pool;
 
 	ptvTumbnailView* view;
 	thread_id thread;

@@ -1,0 +1,266 @@
+// The first visit of a folder of 500 large photos (the wallpapers of /usr/share/wallpapers as shipped, up to
+// 5120 x 2880) in the real main window: from opening the folder until the grid shows every thumbnail, with
+// nothing cached. The anchor is vipsthumbnail at the same size over every core (xargs -P cores, ten files a
+// process) on the same photos. Then the same with the pool held to one thread, on 100 of the photos, against
+// one vipsthumbnail process. Rounds are interleaved; each figure prints its median and range, and the ratio of
+// the photos per second with the range of the per-round ratios.
+//
+//   bench_first_visit [WORK_DIR] [rounds]     (QT_QPA_PLATFORM=offscreen; the photos are made on the first run)
+// Goals: ratio >= 2.0 over every core; one thread no slower than the worker alone was.
+#include "ptvApplication.h"
+#include "ptvTumbnailView.h"
+#include "ptvTumbnailWorker.h"
+#include "ptvWindow.h"
+
+#include <Application.h>
+#include <Entry.h>
+#include <Node.h>
+#include <OS.h>
+#include <Window.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string sWork;
+int sRounds = 3;
+
+double
+Seconds(bigtime_t t)
+{
+	return t / 1e6;
+}
+
+// Copies of the wallpapers as shipped.
+void
+MakePhotos(const std::string& folder, int count)
+{
+	if (fs::exists(folder) && std::distance(fs::directory_iterator(folder), fs::directory_iterator()) >= count)
+		return;
+	fs::create_directories(folder);
+	std::vector<std::string> sources;
+	for (auto& entry : fs::recursive_directory_iterator("/usr/share/wallpapers")) {
+		std::string path = entry.path().string();
+		if (entry.is_regular_file() && path.find("/images") != std::string::npos
+			&& path.size() > 4 && path.substr(path.size() - 4) == ".jpg")
+			sources.push_back(path);
+	}
+	std::sort(sources.begin(), sources.end());
+	if (sources.empty()) {
+		fprintf(stderr, "no photos in /usr/share/wallpapers (install plasma-workspace-wallpapers)\n");
+		exit(1);
+	}
+	std::vector<std::string> prepared = sources;
+	for (int i = 0; i < count; i++) {
+		std::string target = folder + "/photo_" + std::to_string(i + 1) + ".jpg";
+		if (!fs::exists(target))
+			fs::copy_file(prepared[i % prepared.size()], target);
+	}
+}
+
+bool
+WaitFor(const std::function<bool()>& condition, double seconds)
+{
+	bigtime_t deadline = system_time() + static_cast<bigtime_t>(seconds * 1e6);
+	while (system_time() < deadline) {
+		if (condition())
+			return true;
+		snooze(2000);
+	}
+	return false;
+}
+
+template<typename T>
+T
+Locked(ptvWindow* window, const std::function<T()>& read)
+{
+	window->Lock();
+	T value = read();
+	window->Unlock();
+	return value;
+}
+
+void
+Open(ptvWindow* window, const std::string& folder)
+{
+	window->Lock();
+	BEntry entry(folder.c_str());
+	window->onInvoke(window, &entry);
+	window->Unlock();
+}
+
+struct Figures {
+	double median, low, high;
+};
+
+Figures
+Summary(std::vector<double> runs)
+{
+	std::sort(runs.begin(), runs.end());
+	return {runs[runs.size() / 2], runs.front(), runs.back()};
+}
+
+int
+Cores()
+{
+	return ptvTumbnailWorker::DecodeThreads();
+}
+
+// Seconds vipsthumbnail takes for every photo of folder on processes at once.
+double
+RunVips(const std::string& folder, int processes)
+{
+	std::string out = sWork + "/vips-out";
+	fs::remove_all(out);
+	fs::create_directories(out);
+	std::string command = "find '" + folder + "' -name '*.jpg' -print0 | xargs -0 -P " + std::to_string(processes)
+		+ " -n 10 vipsthumbnail --size 100 -o '" + out + "/%s.jpg' 2>/dev/null";
+	bigtime_t start = system_time();
+	if (system(command.c_str()) != 0)
+		return -1;
+	return Seconds(system_time() - start);
+}
+
+void
+ForgetThumbnails(const std::string& folder)
+{
+	for (auto& entry : fs::directory_iterator(folder)) {
+		BNode node(entry.path().c_str());
+		for (const char* name : {"meta:tumbnail:off_t", "meta:tumbnail:real_dim", "meta:tumbnail:dim",
+				 "meta:tumbnail:data", "meta:tumbnail:mtime"})
+			node.RemoveAttr(name);
+	}
+}
+
+// Seconds from opening folder (nothing cached) until the grid shows all count thumbnails.
+double
+RunOurs(ptvWindow* window, const std::string& folder, int count)
+{
+	ForgetThumbnails(folder);
+	Open(window, sWork);
+	WaitFor([&] {
+		return Locked<bool>(window, [&] {
+			return !window->IsLoading() && window->tumbnailWorker->CountQueued() == 0;
+		});
+	}, 60);
+	std::string text = std::to_string(count) + " images";
+	bigtime_t start = system_time();
+	Open(window, folder);
+	bool complete = WaitFor([&] {
+		return Locked<bool>(window, [&] {
+			const char* label = window->tumbnailView->StatusLabel();
+			return window->tumbnailView->CountEntries() >= count && label != NULL && text == label;
+		});
+	}, 300);
+	if (!complete) {
+		Locked<bool>(window, [&] {
+			const char* label = window->tumbnailView->StatusLabel();
+			fprintf(stderr, "%s: the grid shows %d cells, status \"%s\", %s\n", folder.c_str(),
+				window->tumbnailView->CountEntries(), label != NULL ? label : "", window->ShowsTumbnails()
+				? "thumbnails" : "file list");
+			return true;
+		});
+		return -1;
+	}
+	return Seconds(system_time() - start);
+}
+
+void
+Report(const char* what, int count, const std::vector<double>& ours, const char* anchor,
+	const std::vector<double>& vips, double goal)
+{
+	std::vector<double> oursRate, vipsRate, ratios;
+	for (size_t i = 0; i < ours.size(); i++) {
+		oursRate.push_back(count / ours[i]);
+		vipsRate.push_back(count / vips[i]);
+		ratios.push_back(vips[i] / ours[i]);
+	}
+	Figures o = Summary(oursRate), v = Summary(vipsRate), r = Summary(ratios);
+	printf("%-34s %6.1f photos/s (%.1f-%.1f)   %-32s %6.1f photos/s (%.1f-%.1f)   ratio %.2f (%.2f-%.2f)  goal >= %.1f\n",
+		what, o.median, o.low, o.high, anchor, v.median, v.low, v.high, o.median / v.median, r.low, r.high, goal);
+	fflush(stdout);
+}
+
+void
+Run(ptvWindow* window)
+{
+	const std::string large500 = sWork + "/large500";
+	const std::string large100 = sWork + "/large100";
+	printf("preparing photos in %s ...\n", sWork.c_str());
+	fflush(stdout);
+	MakePhotos(large500, 500);
+	MakePhotos(large100, 100);
+	if (!Locked<bool>(window, [&] { return window->ShowsTumbnails(); }))
+		window->PostMessage(PTV_CMD_SHOW_TUMBNAILS);
+	WaitFor([&] { return Locked<bool>(window, [&] { return window->ShowsTumbnails(); }); }, 10);
+
+	int cores = Cores();
+	printf("first visit, nothing cached: %d cores, %d interleaved rounds\n", cores, sRounds);
+	fflush(stdout);
+	std::vector<double> oursAll, vipsAll, oursOne, vipsOne;
+	for (int round = 0; round < sRounds; round++) {
+		vipsAll.push_back(RunVips(large500, cores));
+		ptvTumbnailWorker::SetDecodeThreads(0);
+		oursAll.push_back(RunOurs(window, large500, 500));
+		vipsOne.push_back(RunVips(large100, 1));
+		ptvTumbnailWorker::SetDecodeThreads(1);
+		oursOne.push_back(RunOurs(window, large100, 100));
+		ptvTumbnailWorker::SetDecodeThreads(0);
+		printf("  round %d: ours %.2f s, vips -P %d %.2f s; one thread: ours %.2f s, vips -P 1 %.2f s\n", round + 1,
+			oursAll.back(), cores, vipsAll.back(), oursOne.back(), vipsOne.back());
+		fflush(stdout);
+	}
+	std::string anchorAll = "vipsthumbnail -P " + std::to_string(cores);
+	Report("500 photos, pool on every core", 500, oursAll, anchorAll.c_str(), vipsAll, 2.0);
+	Report("100 photos, pool of one thread", 100, oursOne, "vipsthumbnail -P 1", vipsOne, 1.0);
+}
+
+}	// namespace
+
+int
+main(int argc, char** argv)
+{
+	sWork = argc > 1 ? argv[1] : "/tmp/pictavo-bench-first-visit";
+	sRounds = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
+	fs::create_directories(sWork + "/home/.config");
+	fs::create_directories(sWork + "/home/.local/share");
+	setenv("HOME", (sWork + "/home").c_str(), 1);
+	setenv("XDG_CONFIG_HOME", (sWork + "/home/.config").c_str(), 1);
+	setenv("XDG_DATA_HOME", (sWork + "/home/.local/share").c_str(), 1);
+	setenv("XDG_CACHE_HOME", (sWork + "/home/.cache").c_str(), 1);
+	fs::remove(sWork + "/home/.config/Pictavo");
+	if (getenv("QT_QPA_PLATFORM") == NULL)
+		setenv("QT_QPA_PLATFORM", "offscreen", 1);
+
+	ptvApplication* app = new ptvApplication();
+	std::thread control([] {
+		ptvWindow* window = NULL;
+		WaitFor([&] {
+			for (int32 i = 0; be_app != NULL && i < be_app->CountWindows(); i++) {
+				if ((window = dynamic_cast<ptvWindow*>(be_app->WindowAt(i))) != NULL)
+					return true;
+			}
+			return false;
+		}, 30);
+		if (window != NULL)
+			Run(window);
+		else
+			fprintf(stderr, "no main window\n");
+		be_app->PostMessage(B_QUIT_REQUESTED);
+	});
+	app->Run();
+	control.join();
+	delete app;
+	return 0;
+}
