@@ -24,7 +24,7 @@ fail() {
 	echo "FAIL: $*" >&2
 	import -window root "$work/failure.png" 2>/dev/null && echo "screen at the failure: $work/failure.png" >&2
 	local log
-	for log in "$work"/*.log; do [ "$log" = "$work/install.log" ] && continue; [ -s "$log" ] && { echo "--- $log" >&2; tail -n 20 "$log" >&2; }; done
+	for log in "$work"/*.log; do case $log in */install.log | */chromium.log) continue ;; esac; [ -s "$log" ] && { echo "--- $log" >&2; tail -n 20 "$log" >&2; }; done
 	KEEP=${KEEP_ON_FAILURE:-${KEEP:-0}}
 	exit 1
 }
