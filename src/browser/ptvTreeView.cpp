@@ -32,6 +32,9 @@ namespace {
 // The list keeps its container itself (Container()); the constructor only needs somewhere to hand it back.
 CLVContainerView* sContainer = NULL;
 
+// Posted to the tree itself after the first of a burst of changes on disk.
+const uint32 kMsgSyncChangedFolders = 'tsyn';
+
 bool
 SameFolder(const entry_ref& a, const entry_ref& b)
 {
@@ -346,22 +349,35 @@ ptvTreeView::SetShowHidden(bool show)
 void
 ptvTreeView::MessageReceived(BMessage* message)
 {
+	if (message->what == kMsgSyncChangedFolders) {
+		SyncChangedFolders();
+		return;
+	}
 	if (message->what != B_NODE_MONITOR) {
 		ColumnListView::MessageReceived(message);
 		return;
 	}
 	// A folder made, renamed, moved or removed in a watched folder: the rows of the folders concerned are
-	// brought in line with the disk.
-	int32 opcode = 0;
-	message->FindInt32("opcode", &opcode);
+	// brought in line with the disk. A busy folder (a temporary folder while programs build) sends changes
+	// faster than a folder of hundreds of entries is read again, so each folder is read once for all the
+	// changes queued before the sync, not once for each change.
+	bool syncPosted = !changedFolders.empty();
+	for (const char* field : {"directory", "from directory", "to directory"}) {
+		int64 value;
+		if (message->FindInt64(field, &value) == B_OK
+			&& std::find(changedFolders.begin(), changedFolders.end(), static_cast<ino_t>(value))
+				== changedFolders.end())
+			changedFolders.push_back(static_cast<ino_t>(value));
+	}
+	if (!syncPosted && !changedFolders.empty() && Looper() != NULL)
+		Looper()->PostMessage(kMsgSyncChangedFolders, this);
+}
+
+void
+ptvTreeView::SyncChangedFolders()
+{
 	std::vector<ino_t> folders;
-	int64 value;
-	if (message->FindInt64("directory", &value) == B_OK)
-		folders.push_back(static_cast<ino_t>(value));
-	if (message->FindInt64("from directory", &value) == B_OK)
-		folders.push_back(static_cast<ino_t>(value));
-	if (message->FindInt64("to directory", &value) == B_OK)
-		folders.push_back(static_cast<ino_t>(value));
+	folders.swap(changedFolders);
 	std::vector<ptvTreeItem*> rows;
 	for (int32 i = 0; i < FullListCountItems(); i++) {
 		ptvTreeItem* row = dynamic_cast<ptvTreeItem*>(FullListItemAt(i));

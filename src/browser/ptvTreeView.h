@@ -84,6 +84,7 @@ private:
 	void Watch(ptvTreeItem* row);
 	// Brings the sub-rows of a read row in line with its folder on disk (window locked).
 	void SyncChildren(ptvTreeItem* row);
+	void SyncChangedFolders();
 	void ForgetRow(ptvTreeItem* row);
 
 	BList* expandThreads;
@@ -92,6 +93,8 @@ private:
 	// Rows removed from the tree since folders vanished; deleted with the tree, once no expansion thread
 	// can still hold one.
 	std::vector<ptvTreeItem*> removedRows;
+	// Folders (by node) changed on disk whose rows are brought in line once the changes queued so far are in.
+	std::vector<ino_t> changedFolders;
 };
 
 #endif

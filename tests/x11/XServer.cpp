@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <Autolock.h>
+#include <Bitmap.h>
 #include <OS.h>
 #include <Window.h>
 
 #include <TestApp.h>
 
 #include <math.h>
+
+#include <memory>
 
 #include <errno.h>
 #include <fcntl.h>
@@ -129,12 +132,28 @@ void Click(int button, int count)
 
 bool ClickToActivate(BWindow* window)
 {
-	BRect frame;
-	{
-		BAutolock lock(window);
-		frame = window->Frame();
-	}
-	MoveTo(BPoint(floorf((frame.left + frame.right) / 2), floorf((frame.top + frame.bottom) / 2)));
+	// A window manager maps a window some time after the program showed it, and may move it: a click before
+	// then goes to whatever the screen showed there. Click once the screen shows the window's own pixel at
+	// its middle.
+	BPoint centre;
+	bool shown = TestApp::WaitFor([&] {
+		BRect frame;
+		{
+			BAutolock lock(window);
+			frame = window->Frame();
+		}
+		centre = BPoint(floorf((frame.left + frame.right) / 2), floorf((frame.top + frame.bottom) / 2));
+		std::unique_ptr<BBitmap> drawn = TestApp::Capture(window);
+		if (!drawn)
+			return false;
+		rgb_color own = TestApp::PixelAt(drawn.get(), static_cast<int32>(centre.x - frame.left),
+			static_cast<int32>(centre.y - frame.top));
+		rgb_color screen = TestApp::ScreenPixelAt(centre);
+		return own.red == screen.red && own.green == screen.green && own.blue == screen.blue;
+	});
+	if (!shown)
+		return false;
+	MoveTo(centre);
 	Click();
 	return TestApp::WaitFor([&] { return TestApp::NativeActive(window); }) && TestApp::WaitForIdle();
 }
