@@ -13,7 +13,13 @@ cleanup() {
 	rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# A failure shows what the program printed, which goes with the folder at exit.
+fail() {
+	echo "FAIL: $*" >&2
+	local log
+	for log in "$work"/*.log; do [ -s "$log" ] && { echo "--- $log" >&2; tail -n 20 "$log" >&2; }; done
+	exit 1
+}
 wait_for() {
 	local what=$1 seconds=$2; shift 2
 	local deadline=$((SECONDS + seconds))
