@@ -69,10 +69,16 @@ exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null)
 xpid=$!
 read -r -t 20 display <&3 || fail "Xvfb did not start"
 export DISPLAY=:$display
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wmpid=$!
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"; }
-wait_for "openbox to manage the screen" 20 wm_running
+wait_for "the X server to take connections" 20 xprop -root _NET_SUPPORTING_WM_CHECK
+# Openbox gives up when it cannot reach the display: start it again until it manages the screen.
+wm_running() {
+	if [ -z "$wmpid" ] || ! kill -0 "$wmpid" 2>/dev/null; then
+		openbox --sm-disable >>"$work/openbox.log" 2>&1 &
+		wmpid=$!
+	fi
+	xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"
+}
+wait_for "openbox to manage the screen" 30 wm_running
 
 # start LOGNAME ARGS...: starts the installed program in the background; its pid is in $apid.
 start() {

@@ -19,6 +19,7 @@ wait_for "the thumbnails' cache attributes" 90 cached "$home"/Photos/*.jpg
 # pixels below the click.
 cell_menu() {
 	local x=$((315 + 115 * $1)) y=100
+	xdotool windowactivate --sync "$main" 2>/dev/null || true
 	xdotool mousemove --window "$main" "$x" "$y" click 3
 	wait_for "the thumbnail's pop-up menu" 10 popup_shown
 	xdotool mousemove --window "$main" $((x + 70)) $((y + $2)) click 1
@@ -71,8 +72,17 @@ close_box "$list"
 wait_for "the image list window to close" 20 no_window "$main_pid" "Pictavo ImageList"
 
 step "trash an image"
-cell_menu 0 83
-wait_window "$main_pid" "Question" 20
+# A click that meets the menu while it is still going away is lost: ask again until the question comes.
+ask_trash() {
+	cell_menu 0 83
+	local deadline=$((SECONDS + 8))
+	until has_window "$main_pid" "Question"; do
+		[ $SECONDS -lt $deadline ] || { xdotool key Escape; return 1; }
+		sleep 0.2
+	done
+}
+wait_for "the question whether to trash photo_1.jpg" 40 ask_trash
+wait_window "$main_pid" "Question" 5
 question=$wid
 check_as_asked "$question" "Question"
 shot question
