@@ -713,13 +713,16 @@ ptvWindow::MessageReceived(BMessage* message)
 			ptvTumbnailItem* item = tumbnailView->PopUpEntry();
 			if (item == NULL)
 				break;
+			// Made locked by this thread; locked once more, so that the window's thread, which a successful load
+			// starts by showing it, waits until the viewer is set up. A failed load leaves it to Show.
 			ptvPictureWindow* standalone = new ptvPictureWindow(this, true);
 			standalone->Lock();
 			standalone->MoveTo(100, 100);
 			BEntry entry(&item->ref);
-			standalone->PictureView()->LoadFrom(&entry);
+			bool shown = standalone->PictureView()->LoadFrom(&entry);
 			standalone->Unlock();
-			standalone->Show();
+			if (!shown)
+				standalone->Show();
 			break;
 		}
 		case PTV_CMD_CAMERA_CONFIG:

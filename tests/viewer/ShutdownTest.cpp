@@ -37,10 +37,11 @@ protected:
 		ptvPictureWindow* viewer = NULL;
 		Locked([&] {
 			viewer = new ptvPictureWindow(window, true);
+			viewer->Lock();
 			viewer->MoveTo(100, 100);
 			BEntry entry((folder + "/p01.jpg").c_str());
-			viewer->PictureView()->LoadFrom(&entry);
-			viewer->Show();
+			EXPECT_TRUE(viewer->PictureView()->LoadFrom(&entry));
+			viewer->Unlock();
 		});
 		EXPECT_TRUE(TestApp::WaitFor([&] { return TestApp::NativeVisible(viewer); }));
 		return viewer;
@@ -104,7 +105,7 @@ TEST_F(Shutdown, ClosingTheMainWindowQuitsItsViewersBeforeIt)
 		EXPECT_TRUE(ownViewer.IsValid());
 	}
 	// The application then quits the viewer first and the main window last, and ends.
-	EXPECT_TRUE(TestApp::WaitFor([&] { return be_app == nullptr || !mainWindow.IsValid(); }));
+	EXPECT_TRUE(TestApp::WaitFor([&] { return !mainWindow.IsValid(); }));
 	EXPECT_FALSE(ownViewer.IsValid());
 	Stop();
 	EXPECT_EQ(be_app, nullptr);

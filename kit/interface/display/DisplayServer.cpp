@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QWindow>
 #include <QGuiApplication>
+#include <QEvent>
 #include <QMetaObject>
 #include <QScreen>
 #include <QStyleHints>
@@ -34,8 +35,36 @@
 
 namespace {
 
-QObject* sServer = nullptr;
 std::atomic<int32> sPending{0};
+
+// A call posted to the display thread. Built, and its hand-off marked, before Qt's queue takes it: the
+// queue's own synchronisation is invisible to ThreadSanitizer, and everything the display thread then reads
+// of the call was written before the mark.
+const QEvent::Type kCallEvent = static_cast<QEvent::Type>(QEvent::User + 0x4b43);
+
+class CallEvent : public QEvent {
+public:
+	explicit CallEvent(std::function<void()> call) : QEvent(kCallEvent), fCall(std::move(call)) {}
+	void Run() { fCall(); }
+
+private:
+	std::function<void()> fCall;
+};
+
+class ServerObject : public QObject {
+public:
+	bool event(QEvent* event) override
+	{
+		if (event->type() != kCallEvent)
+			return QObject::event(event);
+		BPrivate::sync_handoff_acquire();
+		static_cast<CallEvent*>(event)->Run();
+		sPending--;
+		return true;
+	}
+};
+
+QObject* sServer = nullptr;
 int sArgc = 1;
 char sArgument[] = "pictavo";
 char* sArgv[] = {sArgument, nullptr};
@@ -67,7 +96,7 @@ DisplayHost* CreateHost()
 			setenv("QT_QPA_PLATFORM", "offscreen", 0);
 		auto* application = new QGuiApplication(sArgc, sArgv);
 		application->setQuitOnLastWindowClosed(false);
-		sServer = new QObject();
+		sServer = new ServerObject();
 		sServer->setObjectName("display server");
 		PublishScreen();
 		QObject::connect(application, &QGuiApplication::primaryScreenChanged, sServer, [](QScreen*) {
@@ -135,15 +164,9 @@ bool Post(std::function<void()> call)
 	if (server == nullptr)
 		return false;
 	sPending++;
+	CallEvent* event = new CallEvent(std::move(call));
 	BPrivate::sync_handoff_release();
-	QMetaObject::invokeMethod(
-		server,
-		[call = std::move(call)] {
-			BPrivate::sync_handoff_acquire();
-			call();
-			sPending--;
-		},
-		Qt::QueuedConnection);
+	QCoreApplication::postEvent(server, event);
 	return true;
 }
 
