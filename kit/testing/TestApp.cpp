@@ -78,6 +78,8 @@ struct RunState {
 	std::mutex mutex;
 	std::condition_variable changed;
 	BApplication* application = nullptr;
+	// Taken when the application is made: it still addresses it safely once the application has quit.
+	BMessenger messenger;
 	bool created = false;
 	bool finished = false;
 };
@@ -196,6 +198,8 @@ TestApp::TestApp(std::function<BApplication*()> create, const char* signature)
 		{
 			std::lock_guard<std::mutex> guard(run->mutex);
 			run->application = application;
+			if (application != nullptr)
+				run->messenger = BMessenger(application);
 			run->created = true;
 		}
 		run->changed.notify_all();
@@ -222,10 +226,14 @@ TestApp::~TestApp()
 	std::shared_ptr<RunState> run = sRun;
 	if (!run)
 		return;
-	if (fApplication != nullptr) {
-		BMessenger application(fApplication);
-		application.SendMessage(B_QUIT_REQUESTED);
+	// The application may have quit already (its last window closed): only the messenger may reach it.
+	BMessenger application;
+	{
+		std::lock_guard<std::mutex> guard(run->mutex);
+		application = run->messenger;
 	}
+	if (fApplication != nullptr)
+		application.SendMessage(B_QUIT_REQUESTED);
 	std::unique_lock<std::mutex> guard(run->mutex);
 	if (!run->changed.wait_for(guard, std::chrono::seconds(30), [&] { return run->finished; }))
 		fprintf(stderr, "TestApp: the application did not quit within 30 seconds\n");

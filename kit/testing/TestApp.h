@@ -32,6 +32,10 @@ class BWindow;
 
 class TestApp {
 public:
+	// How long a wait lasts before it fails: long enough for a sanitizer build on a busy two-core machine; a
+	// passing wait returns as soon as its condition holds.
+	static constexpr bigtime_t kDefaultTimeout = 30000000;
+
 	// Starts an application made by create (a plain BApplication by default) and waits until it runs.
 	explicit TestApp(std::function<BApplication*()> create = nullptr,
 		const char* signature = "application/x-vnd.pictavo-test");
@@ -43,9 +47,9 @@ public:
 	bool IsRunning() const { return fApplication != nullptr; }
 
 	// Waits until every looper is idle, every window has drawn and the display server has shown it.
-	static bool WaitForIdle(bigtime_t timeout = 10000000);
+	static bool WaitForIdle(bigtime_t timeout = kDefaultTimeout);
 	// Waits until condition (checked on the test's thread) holds, letting the application work meanwhile.
-	static bool WaitFor(const std::function<bool()>& condition, bigtime_t timeout = 10000000);
+	static bool WaitFor(const std::function<bool()>& condition, bigtime_t timeout = kDefaultTimeout);
 
 	// Input, at window coordinates (or a view's own), through the native window of a shown window.
 	static void Click(BWindow* window, BPoint where, uint32 buttons = B_PRIMARY_MOUSE_BUTTON, int32 clicks = 1,

@@ -40,7 +40,7 @@ photo=$(find /usr/share/wallpapers -path '*images*' -name '*.jpg' -size -2M -typ
 [ -n "$photo" ] || fail "no photo in /usr/share/wallpapers"
 cp "$photo" "$home/photo 1.jpg"
 
-exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null)
+exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp -noreset 2>/dev/null)
 xpid=$!
 read -r -t 20 display <&3 || fail "Xvfb did not start"
 export DISPLAY=:$display

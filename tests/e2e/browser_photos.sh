@@ -44,7 +44,7 @@ mapfile -t photos < <(find /usr/share/wallpapers -path '*images*' -name '*.jpg' 
 for ((i = 0; i < count; i++)); do cp "${photos[$i]}" "$home/photo_$((i + 1)).jpg"; done
 
 # A display of our own.
-exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null)
+exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp -noreset 2>/dev/null)
 xpid=$!
 read -r -t 20 display <&3 || fail "Xvfb did not start"
 export DISPLAY=:$display

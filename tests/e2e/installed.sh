@@ -65,7 +65,7 @@ photos() {
 }
 
 # A display of our own, with the window manager on it.
-exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null)
+exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp -noreset 2>/dev/null)
 xpid=$!
 read -r -t 20 display <&3 || fail "Xvfb did not start"
 export DISPLAY=:$display

@@ -13,7 +13,13 @@ cleanup() {
 	rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# A failure shows what the program printed, which goes with the folder at exit.
+fail() {
+	echo "FAIL: $*" >&2
+	local log
+	for log in "$work"/*.log; do [ -s "$log" ] && { echo "--- $log" >&2; tail -n 20 "$log" >&2; }; done
+	exit 1
+}
 wait_for() {
 	local what=$1 seconds=$2; shift 2
 	local deadline=$((SECONDS + seconds))
@@ -31,7 +37,8 @@ export XDG_RUNTIME_DIR=$home/.runtime
 unset QT_QPA_PLATFORM
 export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-session-bus
 
-exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null)
+# -noreset: the X server would start over when its last client is killed, and refuse the next start meanwhile.
+exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp -noreset 2>/dev/null)
 xpid=$!
 read -r -t 20 display <&3 || fail "Xvfb did not start"
 export DISPLAY=:$display

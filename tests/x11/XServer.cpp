@@ -55,7 +55,8 @@ class Environment : public ::testing::Environment {
 public:
 	void SetUp() override
 	{
-		// Xvfb writes the number of the display it found free to the descriptor it is given.
+		// Xvfb writes the number of the display it found free to the descriptor it is given. Without
+		// -noreset it starts over whenever its last client leaves, and refuses the next one meanwhile.
 		int fds[2];
 		ASSERT_EQ(pipe(fds), 0);
 		posix_spawn_file_actions_t actions;
@@ -63,7 +64,7 @@ public:
 		posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
 		posix_spawn_file_actions_addclose(&actions, fds[0]);
 		fServer = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
-			"-nolisten", "tcp"}, &actions);
+			"-nolisten", "tcp", "-noreset"}, &actions);
 		posix_spawn_file_actions_destroy(&actions);
 		close(fds[1]);
 		ASSERT_GT(fServer, 0) << "Xvfb did not start";
