@@ -111,6 +111,9 @@ TEST_F(MailKit, RefusesWhatWouldBreakTheHeader)
 		{B_MAIL_TO, "Ann <ann@example.org", B_BAD_VALUE},
 		// A line break taken out of "a@x\r\nBcc: evil@y" leaves this: no group name holds an address.
 		{B_MAIL_TO, "a@example.org Bcc: evil@example.org", B_BAD_VALUE},
+		// The local sendmail splits its arguments at commas: a quoted local part must not hold one.
+		{B_MAIL_TO, "\"ann,evil@example.org\"@example.org", B_BAD_VALUE},
+		{B_MAIL_TO, "\"a>b\"@example.org", B_BAD_VALUE},
 	};
 	for (const Case& c : cases)
 		EXPECT_EQ(mail.AddHeaderField(c.field, c.value), c.expected) << c.field << c.value;

@@ -167,7 +167,9 @@ bool CheckAddress(const std::string& text, std::string* address)
 			return false;
 	}
 	if (local.front() == '"') {
-		if (local.size() < 2 || local.back() != '"')
+		// A quoted local part may hold almost anything, but a comma or an angle bracket would let the local
+		// sendmail (which splits its arguments at commas) or a server's path see a second recipient.
+		if (local.size() < 2 || local.back() != '"' || local.find_first_of("<>,") != std::string::npos)
 			return false;
 	} else {
 		if (local.find_first_of("()<>[]:;@\\,\"") != std::string::npos || local.front() == '.'
