@@ -81,6 +81,9 @@ public:
 	// What the window shows now, as a B_RGBA32 bitmap of its size (NULL if nothing is shown yet).
 	static std::unique_ptr<BBitmap> Capture(BWindow* window);
 	static rgb_color PixelAt(const BBitmap* bitmap, int32 x, int32 y);
+	// How many pixels of frame (bitmap coordinates, clipped to the bitmap) match: text drawn inside a
+	// control's frame, say, whatever the font.
+	static int32 CountPixels(const BBitmap* bitmap, BRect frame, const std::function<bool(rgb_color)>& match);
 	static bool SavePng(const BBitmap* bitmap, const char* path);
 
 	// Makes BScreen(B_MAIN_SCREEN_ID).Frame() report frame (until called with an invalid BRect()), for
