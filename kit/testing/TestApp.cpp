@@ -529,6 +529,15 @@ std::unique_ptr<BBitmap> TestApp::Capture(BWindow* window)
 	return bitmap;
 }
 
+double TestApp::CaptureScale(BWindow* window)
+{
+	WindowLinkRef link = LinkOf(window);
+	if (!link)
+		return 1.0;
+	std::lock_guard<std::mutex> guard(link->mutex);
+	return link->frontScale;
+}
+
 rgb_color TestApp::PixelAt(const BBitmap* bitmap, int32 x, int32 y)
 {
 	rgb_color color = {0, 0, 0, 0};

@@ -78,8 +78,11 @@ public:
 	// Drops files from another program (text/uri-list) onto a point of a window.
 	static void DropFiles(BWindow* window, BPoint where, const char* const* paths, int32 count);
 
-	// What the window shows now, as a B_RGBA32 bitmap of its size (NULL if nothing is shown yet).
+	// What the window shows now, as a B_RGBA32 bitmap of its size in device pixels (NULL if nothing is shown
+	// yet): at a desktop scale (QT_SCALE_FACTOR) other than 1, see CaptureScale.
 	static std::unique_ptr<BBitmap> Capture(BWindow* window);
+	// The device pixels per window pixel of what Capture returns now.
+	static double CaptureScale(BWindow* window);
 	static rgb_color PixelAt(const BBitmap* bitmap, int32 x, int32 y);
 	static bool SavePng(const BBitmap* bitmap, const char* path);
 
