@@ -103,6 +103,7 @@ BBitmap* ptvImageLoader::Show(const entry_ref& shown, const std::vector<entry_re
 	{
 		std::lock_guard<std::mutex> guard(lock);
 		StartThreads();
+		shownRef = shown;
 		auto wanted = [&](const entry_ref& ref) {
 			for (size_t i = 0; i < neighbours.size() && i < 2; i++)
 				if (neighbours[i] == ref)
@@ -162,8 +163,9 @@ void ptvImageLoader::DecodeShown()
 		std::lock_guard<std::mutex> guard(lock);
 		if (FindShown() != jobs.end())
 			return;
-		// Show named it; a neighbour job under way for it has become the shown one already.
+		// A neighbour job under way for it has become the shown one in Show already.
 		Job job;
+		job.ref = shownRef;
 		job.shown = true;
 		jobs.push_front(job);
 	}

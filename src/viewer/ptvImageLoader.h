@@ -84,6 +84,7 @@ private:
 	std::condition_variable changed;
 	std::list<Job> jobs;
 	BMessenger target;
+	entry_ref shownRef;
 	thread_id threads[kThreads];
 	bool started;
 	bool quitting;
