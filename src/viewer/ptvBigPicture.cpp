@@ -120,7 +120,8 @@ bool ptvBigPicture::LoadFrom(BEntry* entry, const std::vector<entry_ref>& neighb
 
 	if (Window() != NULL)
 		loader->SetTarget(BMessenger(this));
-	BBitmap* loaded = loader->Show(shown, neighbours, &previousRef, previous);
+	BBitmap* loaded = loader->Show(shown, neighbours, &previousRef, previous, stamp);
+	stamp = ptvImageLoader::StampOf(shown);
 	BRect full(0, 0, -1, -1);
 	if (loaded != NULL) {
 		full = loaded->Bounds();

@@ -12,11 +12,12 @@
 #include <Entry.h>
 #include <View.h>
 
+#include "ptvImageLoader.h"
+
 #include <vector>
 
 class BBitmap;
 class BBitmapView;
-class ptvImageLoader;
 
 class ptvBigPicture : public BView {
 public:
@@ -70,6 +71,8 @@ private:
 	// The bitmap is as the file has it (no effect applied): it may be kept as a neighbour after a step.
 	bool asDecoded;
 	BRect imageBounds;
+	// What the shown image's file was when it was loaded.
+	ptvImageLoader::Stamp stamp;
 };
 
 #endif

@@ -6,6 +6,8 @@
 #include <TranslationUtils.h>
 #include <TranslatorFormats.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 uint64 PixelsOf(const BBitmap* bitmap)
@@ -25,6 +27,19 @@ BBitmap* DecodeFull(const entry_ref& ref, uint64 pixelLimit)
 	return BTranslationUtils::GetBitmap(path.Path(), NULL, &extension);
 }
 
+}
+
+ptvImageLoader::Stamp ptvImageLoader::StampOf(const entry_ref& ref)
+{
+	Stamp stamp;
+	BPath path;
+	struct stat info;
+	if (path.SetTo(&ref) != B_OK || stat(path.Path(), &info) != 0)
+		return stamp;
+	stamp.modified = int64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+	stamp.size = int64(info.st_size);
+	stamp.node = int64(info.st_ino);
+	return stamp;
 }
 
 ptvImageLoader::ptvImageLoader()
@@ -97,9 +112,11 @@ void ptvImageLoader::Drop(JobIterator job)
 }
 
 BBitmap* ptvImageLoader::Show(const entry_ref& shown, const std::vector<entry_ref>& neighbours,
-	const entry_ref* previousRef, BBitmap* previous)
+	const entry_ref* previousRef, BBitmap* previous, const Stamp& previousStamp)
 {
 	BBitmap* ready = NULL;
+	// Outside the lock: the decoding threads need it.
+	Stamp now = StampOf(shown);
 	{
 		std::lock_guard<std::mutex> guard(lock);
 		StartThreads();
@@ -115,12 +132,14 @@ BBitmap* ptvImageLoader::Show(const entry_ref& shown, const std::vector<entry_re
 			if (job->dropped) {
 			} else if (job->ref == shown) {
 				job->shown = true;
-				if (job->done && job->bitmap != NULL) {
+				if (job->done && job->bitmap != NULL && job->stamp == now) {
 					ready = job->bitmap;
 					job->bitmap = NULL;
 					jobs.erase(job);
 				} else if (job->done) {
-					// Failed ahead (perhaps only too large to hold then): decoded again once it is needed.
+					// Failed ahead (perhaps only too large to hold then), or its file changed since: decoded
+					// again once it is needed.
+					delete job->bitmap;
 					jobs.erase(job);
 				}
 			} else if (!wanted(job->ref)) {
@@ -133,13 +152,18 @@ BBitmap* ptvImageLoader::Show(const entry_ref& shown, const std::vector<entry_re
 			}
 			job = next;
 		}
-		if (previous != NULL) {
+		if (previous != NULL && previousRef != NULL && *previousRef == shown && ready == NULL
+			&& previousStamp == now) {
+			// The same image chosen again: nothing to decode.
+			ready = previous;
+		} else if (previous != NULL) {
 			if (previousRef != NULL && wanted(*previousRef) && Find(*previousRef) == jobs.end()
 				&& PixelsOf(previous) <= kNeighbourPixels) {
 				Job kept;
 				kept.ref = *previousRef;
 				kept.done = true;
 				kept.bitmap = previous;
+				kept.stamp = previousStamp;
 				jobs.push_back(kept);
 			} else {
 				delete previous;
@@ -296,9 +320,13 @@ void ptvImageLoader::Work()
 		job->limited = !job->shown;
 		entry_ref ref = job->ref;
 		decodesBegun++;
+		bool limited = job->limited;
 		guard.unlock();
-		BBitmap* bitmap = DecodeFull(ref, job->limited ? kNeighbourPixels : 0);
+		// Taken before the decode: a change while it runs makes the result count as out of date.
+		Stamp stamp = StampOf(ref);
+		BBitmap* bitmap = DecodeFull(ref, limited ? kNeighbourPixels : 0);
 		guard.lock();
+		job->stamp = stamp;
 		job->running = false;
 		bool announce = false;
 		if (job->dropped) {

@@ -28,6 +28,18 @@ public:
 	static const uint64 kNeighbourPixels = 64 * 1024 * 1024;
 	static const int32 kThreads = 2;
 
+	// What a file was when it was decoded: an image decoded ahead is used only if its file has not changed since.
+	struct Stamp {
+		int64 modified = -1;
+		int64 size = -1;
+		int64 node = -1;
+		bool operator==(const Stamp& other) const
+		{
+			return modified == other.modified && size == other.size && node == other.node;
+		}
+	};
+	static Stamp StampOf(const entry_ref& ref);
+
 	ptvImageLoader();
 	// Waits for the decodes under way, then frees everything.
 	~ptvImageLoader();
@@ -37,10 +49,11 @@ public:
 
 	// The image about to be shown, and its neighbours (at most two, the likelier step first). Every other
 	// image held or queued is dropped. previous (may be NULL), the full image that was shown until now and is
-	// as its file has it, is kept if it is one of the neighbours and deleted otherwise. Returns the shown
-	// image's full bitmap if it was decoded ahead (the caller owns it), else NULL.
+	// as its file was at previousStamp, is kept if it is one of the neighbours and deleted otherwise. Returns
+	// the shown image's full bitmap if it was decoded ahead from the file as it is now (the caller owns it),
+	// else NULL.
 	BBitmap* Show(const entry_ref& shown, const std::vector<entry_ref>& neighbours, const entry_ref* previousRef,
-		BBitmap* previous);
+		BBitmap* previous, const Stamp& previousStamp);
 	// Starts the full decode of the shown image (if none is under way): its first frame was reduced.
 	void DecodeShown();
 	// The shown image needs no further decode.
@@ -68,6 +81,7 @@ private:
 		// The decode ran under the neighbours' pixel limit: a failure may mean only "too large to hold ahead".
 		bool limited = false;
 		BBitmap* bitmap = NULL;
+		Stamp stamp;
 	};
 	typedef std::list<Job>::iterator JobIterator;
 

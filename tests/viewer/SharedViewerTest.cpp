@@ -285,3 +285,31 @@ TEST_F(SharedViewer, AnEffectOnAReducedFirstFrameWorksOnTheFullImage)
 		return true;
 	});
 }
+
+// A neighbour whose file changes after it was decoded ahead is decoded again when it is shown.
+TEST_F(SharedViewer, AChangedNeighbourIsDecodedAgain)
+{
+	StartOn(2);
+	std::vector<std::string> order = Order();
+	ASSERT_EQ(order.size(), 2u);
+	Select(order[0].c_str());
+	ASSERT_TRUE(TestApp::WaitFor([&] { return ReadyNeighbours() == std::vector<std::string>{order[1]}; }));
+	// Another picture of another size written over it, as an editor saving in place would.
+	std::string changed = folder + "/" + order[1];
+	WriteGradientJpeg(changed, 123, 77);
+	std::unique_ptr<BBitmap> now(BTranslationUtils::GetBitmap(changed.c_str()));
+	ASSERT_NE(now, nullptr);
+
+	Key(B_PAGE_DOWN);
+	ASSERT_TRUE(TestApp::WaitFor([&] { return Shown() == order[1]; }));
+	InViewer<bool>([&] {
+		BBitmap* shown = viewer->PictureView()->bitmap;
+		EXPECT_NE(shown, nullptr);
+		if (shown != nullptr) {
+			EXPECT_EQ(shown->Bounds(), now->Bounds());
+			if (shown->Bounds() == now->Bounds())
+				EXPECT_EQ(memcmp(shown->Bits(), now->Bits(), now->BitsLength()), 0);
+		}
+		return true;
+	});
+}
