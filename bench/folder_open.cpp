@@ -5,6 +5,7 @@
 //
 //   bench_folder_open [WORK_DIR]      (QT_QPA_PLATFORM=offscreen; the photos are made on the first run)
 //   bench_folder_open WORK_DIR progressive [ROUNDS]     (only the 20,000-photo folder)
+#include "BenchSupport.h"
 #include "ptvApplication.h"
 #include "ptvFileListView.h"
 #include "ptvTumbnailView.h"
@@ -213,19 +214,11 @@ MakeSmallPhotos(const std::string& folder, int count)
 	}
 }
 
-double
-Median(std::vector<double> values)
-{
-	std::sort(values.begin(), values.end());
-	size_t n = values.size();
-	return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 void
 PrintSpread(const char* what, const std::vector<double>& values, const char* unit)
 {
-	printf("  %s: %.3f %s (%.3f-%.3f)\n", what, Median(values), unit,
-		*std::min_element(values.begin(), values.end()), *std::max_element(values.begin(), values.end()));
+	bench::Figures figures = bench::Summary(values);
+	printf("  %s: %.3f %s (%.3f-%.3f)\n", what, figures.median, unit, figures.low, figures.high);
 }
 
 // A folder of 20,000 photos into the grid, first visit (the attribute cache removed before each round): the
@@ -274,8 +267,8 @@ MeasureProgressiveFill(ptvWindow* window)
 		all.push_back(Seconds(allAt));
 		ratioFirst.push_back(static_cast<double>(firstAt) / allAt);
 		ratioHundred.push_back(static_cast<double>(hundredAt) / allAt);
-		printf("  round %d: first cell %.3f s, 100 cells %.3f s, all %d %.2f s\n", round + 1, Seconds(firstAt),
-			Seconds(hundredAt), kCount, Seconds(allAt));
+		printf("  round %d: first cell %.3f s, 100 cells %.3f s, all %d %.2f s   [load %s]\n", round + 1,
+			Seconds(firstAt), Seconds(hundredAt), kCount, Seconds(allAt), bench::LoadAverage().c_str());
 		fflush(stdout);
 	}
 	printf("grid, %d photos of 160 px, first visit, %d rounds: median (min-max)\n", kCount, sRounds);
