@@ -23,6 +23,7 @@
 #include <qpa/qplatformdrag.h>
 #include <qpa/qwindowsysteminterface.h>
 
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -152,7 +153,7 @@ QWindow* NativeShown(BWindow* window, bool activate)
 	});
 	if (native != nullptr && activate) {
 		TestApp::OnDisplayThread([&] {
-			if (QGuiApplication::focusWindow() != native && !(native->flags() & Qt::Popup))
+			if (QGuiApplication::focusWindow() != native && native->type() != Qt::Popup)
 			{
 				QWindowSystemInterface::flushWindowSystemEvents();
 				native->requestActivate();
@@ -546,6 +547,21 @@ rgb_color TestApp::PixelAt(const BBitmap* bitmap, int32 x, int32 y)
 		return color;
 	const uint8* p = static_cast<const uint8*>(bitmap->Bits()) + y * bitmap->BytesPerRow() + x * 4;
 	return make_color(p[2], p[1], p[0], p[3]);
+}
+
+int32 TestApp::CountPixels(const BBitmap* bitmap, BRect frame, const std::function<bool(rgb_color)>& match)
+{
+	if (bitmap == nullptr || !frame.IsValid())
+		return 0;
+	frame = frame & bitmap->Bounds();
+	int32 count = 0;
+	for (int32 y = static_cast<int32>(ceilf(frame.top)); y <= static_cast<int32>(floorf(frame.bottom)); y++) {
+		for (int32 x = static_cast<int32>(ceilf(frame.left)); x <= static_cast<int32>(floorf(frame.right)); x++) {
+			if (match(PixelAt(bitmap, x, y)))
+				count++;
+		}
+	}
+	return count;
 }
 
 bool TestApp::SavePng(const BBitmap* bitmap, const char* path)

@@ -84,6 +84,9 @@ public:
 	// The device pixels per window pixel of what Capture returns now.
 	static double CaptureScale(BWindow* window);
 	static rgb_color PixelAt(const BBitmap* bitmap, int32 x, int32 y);
+	// How many pixels of frame (bitmap coordinates, clipped to the bitmap) match: text drawn inside a
+	// control's frame, say, whatever the font.
+	static int32 CountPixels(const BBitmap* bitmap, BRect frame, const std::function<bool(rgb_color)>& match);
 	static bool SavePng(const BBitmap* bitmap, const char* path);
 
 	// Makes BScreen(B_MAIN_SCREEN_ID).Frame() report frame (until called with an invalid BRect()), for

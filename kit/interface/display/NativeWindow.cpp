@@ -357,10 +357,12 @@ void NativeWindow::_MouseEvent(QEvent* event)
 	if (what == B_MOUSE_DOWN) {
 		message.AddInt32("clicks", sClicks.Press(this, mouse->button(), mouse->timestamp(), mouse->position()));
 		// A click into an inactive window while another of the program's windows is active first activates
-		// it; when none is active (the program was in the background) the click counts.
+		// it; when none is active (the program was in the background) the click counts. A window already
+		// hidden is no longer active, though Qt keeps it as the focus window until the window system hands
+		// the focus on: a click right after a menu went away is an ordinary click.
 		QWindow* focus = QGuiApplication::focusWindow();
 		if (!isActive() && !fSetup.popup) {
-			if (focus != nullptr && focus != this)
+			if (focus != nullptr && focus != this && focus->isVisible())
 				message.AddBool("be:first_click", true);
 			requestActivate();
 		}
