@@ -2,6 +2,8 @@
 // the press until the window has closed (copy made, record written, the file manager asked), against cp of
 // the same file. Run by hand (offscreen):
 //   QT_QPA_PLATFORM=offscreen bench_background_copy [megabytes] [rounds]
+#include "BenchSupport.h"
+
 #include <Application.h>
 #include <CheckBox.h>
 #include <Entry.h>
@@ -38,11 +40,7 @@ double Cp(const std::string& from, const std::string& to)
 	return (system_time() - start) / 1000.0;
 }
 
-double Median(std::vector<double> values)
-{
-	std::sort(values.begin(), values.end());
-	return values[values.size() / 2];
-}
+using bench::Median;
 
 }
 

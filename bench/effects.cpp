@@ -4,6 +4,8 @@
 //   bench_effects [photo.jpg] [rounds]
 // Rounds are interleaved (each round runs every case, ours and the anchor); each case prints the medians, the
 // ratio of the medians and the range of the per-round ratios. Goal: every effect's ratio <= 1.0.
+#include "BenchSupport.h"
+
 #include <Bitmap.h>
 #include <OS.h>
 #include <TranslationUtils.h>
@@ -27,15 +29,8 @@
 
 namespace {
 
-struct Figures {
-	double median, low, high;
-};
-
-Figures Summary(std::vector<double> runs)
-{
-	std::sort(runs.begin(), runs.end());
-	return {runs[runs.size() / 2], runs.front(), runs.back()};
-}
+using bench::Figures;
+using bench::Summary;
 
 double RunDjpeg(const char* photo)
 {

@@ -5,8 +5,10 @@
 // one vipsthumbnail process. Rounds are interleaved; each figure prints its median and range, and the ratio of
 // the photos per second with the range of the per-round ratios.
 //
-//   bench_first_visit [WORK_DIR] [rounds]     (QT_QPA_PLATFORM=offscreen; the photos are made on the first run)
+//   bench_first_visit [WORK_DIR] [rounds] [all|one]   (QT_QPA_PLATFORM=offscreen; the photos are made on the
+//                                                     first run; all or one runs only that half)
 // Goals: ratio >= 2.0 over every core; one thread no slower than the worker alone was.
+#include "BenchSupport.h"
 #include "ptvApplication.h"
 #include "ptvTumbnailView.h"
 #include "ptvTumbnailWorker.h"
@@ -35,6 +37,7 @@ namespace {
 
 std::string sWork;
 int sRounds = 3;
+std::string sPart;
 
 double
 Seconds(bigtime_t t)
@@ -98,17 +101,6 @@ Open(ptvWindow* window, const std::string& folder)
 	BEntry entry(folder.c_str());
 	window->onInvoke(window, &entry);
 	window->Unlock();
-}
-
-struct Figures {
-	double median, low, high;
-};
-
-Figures
-Summary(std::vector<double> runs)
-{
-	std::sort(runs.begin(), runs.end());
-	return {runs[runs.size() / 2], runs.front(), runs.back()};
 }
 
 int
@@ -178,18 +170,12 @@ RunOurs(ptvWindow* window, const std::string& folder, int count)
 
 void
 Report(const char* what, int count, const std::vector<double>& ours, const char* anchor,
-	const std::vector<double>& vips, double goal)
+	const std::vector<double>& vips, const char* goal)
 {
-	std::vector<double> oursRate, vipsRate, ratios;
-	for (size_t i = 0; i < ours.size(); i++) {
-		oursRate.push_back(count / ours[i]);
-		vipsRate.push_back(count / vips[i]);
-		ratios.push_back(vips[i] / ours[i]);
-	}
-	Figures o = Summary(oursRate), v = Summary(vipsRate), r = Summary(ratios);
-	printf("%-34s %6.1f photos/s (%.1f-%.1f)   %-32s %6.1f photos/s (%.1f-%.1f)   ratio %.2f (%.2f-%.2f)  goal >= %.1f\n",
-		what, o.median, o.low, o.high, anchor, v.median, v.low, v.high, o.median / v.median, r.low, r.high, goal);
-	fflush(stdout);
+	bench::Comparison rates;
+	rates.ours = bench::Comparison::Rates(count, ours);
+	rates.anchor = bench::Comparison::Rates(count, vips);
+	bench::PrintComparison(what, "photos/s", rates, anchor, goal);
 }
 
 void
@@ -206,24 +192,33 @@ Run(ptvWindow* window)
 	WaitFor([&] { return Locked<bool>(window, [&] { return window->ShowsTumbnails(); }); }, 10);
 
 	int cores = Cores();
-	printf("first visit, nothing cached: %d cores, %d interleaved rounds\n", cores, sRounds);
+	bool all = sPart != "one", one = sPart != "all";
+	printf("first visit, nothing cached: %d cores, %d interleaved rounds, load %s\n", cores, sRounds,
+		bench::LoadAverage().c_str());
 	fflush(stdout);
 	std::vector<double> oursAll, vipsAll, oursOne, vipsOne;
 	for (int round = 0; round < sRounds; round++) {
-		vipsAll.push_back(RunVips(large500, cores));
-		ptvTumbnailWorker::SetDecodeThreads(0);
-		oursAll.push_back(RunOurs(window, large500, 500));
-		vipsOne.push_back(RunVips(large100, 1));
-		ptvTumbnailWorker::SetDecodeThreads(1);
-		oursOne.push_back(RunOurs(window, large100, 100));
-		ptvTumbnailWorker::SetDecodeThreads(0);
-		printf("  round %d: ours %.2f s, vips -P %d %.2f s; one thread: ours %.2f s, vips -P 1 %.2f s\n", round + 1,
-			oursAll.back(), cores, vipsAll.back(), oursOne.back(), vipsOne.back());
+		if (all) {
+			vipsAll.push_back(RunVips(large500, cores));
+			ptvTumbnailWorker::SetDecodeThreads(0);
+			oursAll.push_back(RunOurs(window, large500, 500));
+			printf("  round %d: ours %.2f s, vips -P %d %.2f s\n", round + 1, oursAll.back(), cores, vipsAll.back());
+		}
+		if (one) {
+			vipsOne.push_back(RunVips(large100, 1));
+			ptvTumbnailWorker::SetDecodeThreads(1);
+			oursOne.push_back(RunOurs(window, large100, 100));
+			ptvTumbnailWorker::SetDecodeThreads(0);
+			printf("  round %d, one thread: ours %.2f s, vips -P 1 %.2f s\n", round + 1, oursOne.back(),
+				vipsOne.back());
+		}
 		fflush(stdout);
 	}
 	std::string anchorAll = "vipsthumbnail -P " + std::to_string(cores);
-	Report("500 photos, pool on every core", 500, oursAll, anchorAll.c_str(), vipsAll, 2.0);
-	Report("100 photos, pool of one thread", 100, oursOne, "vipsthumbnail -P 1", vipsOne, 1.0);
+	if (all)
+		Report("500 photos, pool on every core", 500, oursAll, anchorAll.c_str(), vipsAll, ">= 2.0");
+	if (one)
+		Report("100 photos, pool of one thread", 100, oursOne, "vipsthumbnail -P 1", vipsOne, NULL);
 }
 
 }	// namespace
@@ -233,6 +228,7 @@ main(int argc, char** argv)
 {
 	sWork = argc > 1 ? argv[1] : "/tmp/pictavo-bench-first-visit";
 	sRounds = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
+	sPart = argc > 3 ? argv[3] : "";
 	fs::create_directories(sWork + "/home/.config");
 	fs::create_directories(sWork + "/home/.local/share");
 	setenv("HOME", (sWork + "/home").c_str(), 1);

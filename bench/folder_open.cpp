@@ -1,8 +1,11 @@
 // Opening folders in the real main window: how long the window's lock is held while a large folder loads,
 // how fast a folder of large photos with cached thumbnails shows them all, and what a grid of 2,000
-// thumbnails costs in memory. Uses real photos (the wallpapers of /usr/share/wallpapers) in a private home.
+// thumbnails costs in memory, and whether a folder of 20,000 small photos fills the grid progressively. Uses
+// real photos (the wallpapers of /usr/share/wallpapers) in a private home.
 //
 //   bench_folder_open [WORK_DIR]      (QT_QPA_PLATFORM=offscreen; the photos are made on the first run)
+//   bench_folder_open WORK_DIR progressive [ROUNDS]     (only the 20,000-photo folder)
+#include "BenchSupport.h"
 #include "ptvApplication.h"
 #include "ptvFileListView.h"
 #include "ptvTumbnailView.h"
@@ -37,6 +40,8 @@ namespace {
 std::string sWork;
 std::string sSelf;
 bool sMemoryOnly = false;
+bool sProgressiveOnly = false;
+int sRounds = 3;
 std::atomic<bool> sProbing(false);
 std::atomic<bigtime_t> sLongestWait(0);
 std::atomic<int64> sProbes(0);
@@ -180,9 +185,108 @@ MeasureGridMemory(ptvWindow* window, const std::string& list2000)
 	fflush(stdout);
 }
 
+// A copy of one wallpaper reduced to 160 pixels, count times: a folder whose size, not its decoding, dominates.
+void
+MakeSmallPhotos(const std::string& folder, int count)
+{
+	if (fs::exists(folder) && std::distance(fs::directory_iterator(folder), fs::directory_iterator()) >= count)
+		return;
+	fs::create_directories(folder);
+	std::string small = sWork + "/small.jpg";
+	if (!fs::exists(small)) {
+		std::string source;
+		for (auto& entry : fs::recursive_directory_iterator("/usr/share/wallpapers")) {
+			std::string path = entry.path().string();
+			if (entry.is_regular_file() && path.find("/images") != std::string::npos
+				&& path.size() > 4 && path.substr(path.size() - 4) == ".jpg" && (source.empty() || path < source))
+				source = path;
+		}
+		std::string command = "convert '" + source + "' -resize 160x160 -quality 80 '" + small + "'";
+		if (source.empty() || system(command.c_str()) != 0) {
+			fprintf(stderr, "cannot make %s (install plasma-workspace-wallpapers and imagemagick)\n", small.c_str());
+			exit(1);
+		}
+	}
+	for (int i = 0; i < count; i++) {
+		std::string target = folder + "/photo_" + std::to_string(i + 1) + ".jpg";
+		if (!fs::exists(target))
+			fs::copy_file(small, target);
+	}
+}
+
+void
+PrintSpread(const char* what, const std::vector<double>& values, const char* unit)
+{
+	bench::Figures figures = bench::Summary(values);
+	printf("  %s: %.3f %s (%.3f-%.3f)\n", what, figures.median, unit, figures.low, figures.high);
+}
+
+// A folder of 20,000 photos into the grid, first visit (the attribute cache removed before each round): the
+// time to the first cells against the time to all of them, the anchor of the same round. A grid that filled
+// only at the end would show a ratio near 1.
+void
+MeasureProgressiveFill(ptvWindow* window)
+{
+	const int kCount = 20000;
+	const std::string folder = sWork + "/small20000";
+	MakeSmallPhotos(folder, kCount);
+	if (!Locked<bool>(window, [&] { return window->ShowsTumbnails(); }))
+		window->PostMessage(PTV_CMD_SHOW_TUMBNAILS);
+	WaitFor([&] { return Locked<bool>(window, [&] { return window->ShowsTumbnails(); }); }, 10);
+	auto gridCount = [&] { return Locked<int32>(window, [&] { return window->tumbnailView->CountEntries(); }); };
+	std::vector<double> first, hundred, all, ratioFirst, ratioHundred;
+	for (int round = 0; round < sRounds; round++) {
+		Open(window, sWork);
+		WaitFor([&] { return !Locked<bool>(window, [&] { return window->IsLoading(); }); }, 60);
+		WaitFor([&] { return Locked<int32>(window, [&] { return window->tumbnailWorker->CountQueued(); }) == 0; },
+			60);
+		for (auto& entry : fs::directory_iterator(folder)) {
+			BNode node(entry.path().c_str());
+			for (const char* name : {"meta:tumbnail:off_t", "meta:tumbnail:real_dim", "meta:tumbnail:dim",
+					 "meta:tumbnail:data", "meta:tumbnail:mtime"})
+				node.RemoveAttr(name);
+		}
+		bigtime_t start = system_time(), firstAt = 0, hundredAt = 0;
+		Open(window, folder);
+		bool complete = WaitFor([&] {
+			int32 cells = gridCount();
+			bigtime_t now = system_time() - start;
+			if (cells > 0 && firstAt == 0)
+				firstAt = now;
+			if (cells >= 100 && hundredAt == 0)
+				hundredAt = now;
+			return cells >= kCount;
+		}, 1800);
+		bigtime_t allAt = system_time() - start;
+		if (!complete) {
+			printf("grid, %d photos: only %d cells after %.0f s\n", kCount, gridCount(), Seconds(allAt));
+			return;
+		}
+		first.push_back(Seconds(firstAt));
+		hundred.push_back(Seconds(hundredAt));
+		all.push_back(Seconds(allAt));
+		ratioFirst.push_back(static_cast<double>(firstAt) / allAt);
+		ratioHundred.push_back(static_cast<double>(hundredAt) / allAt);
+		printf("  round %d: first cell %.3f s, 100 cells %.3f s, all %d %.2f s   [load %s]\n", round + 1,
+			Seconds(firstAt), Seconds(hundredAt), kCount, Seconds(allAt), bench::LoadAverage().c_str());
+		fflush(stdout);
+	}
+	printf("grid, %d photos of 160 px, first visit, %d rounds: median (min-max)\n", kCount, sRounds);
+	PrintSpread("first cell", first, "s");
+	PrintSpread("100 cells", hundred, "s");
+	PrintSpread("all cells (anchor)", all, "s");
+	PrintSpread("first cell / all", ratioFirst, "");
+	PrintSpread("100 cells / all", ratioHundred, "");
+	fflush(stdout);
+}
+
 void
 Run(ptvWindow* window)
 {
+	if (sProgressiveOnly) {
+		MeasureProgressiveFill(window);
+		return;
+	}
 	const std::string list2000 = sWork + "/list2000";
 	const std::string cached500 = sWork + "/cached500";
 	if (!sMemoryOnly) {
@@ -259,6 +363,12 @@ Run(ptvWindow* window)
 	if (system(command.c_str()) != 0)
 		printf("the memory run failed\n");
 	fflush(stdout);
+
+	// 4. 20,000 photos, also in a program of its own.
+	command = "'" + sSelf + "' '" + sWork + "' progressive";
+	if (system(command.c_str()) != 0)
+		printf("the progressive run failed\n");
+	fflush(stdout);
 }
 
 }	// namespace
@@ -268,6 +378,9 @@ main(int argc, char** argv)
 {
 	sWork = argc > 1 ? argv[1] : "/tmp/pictavo-bench-folder-open";
 	sMemoryOnly = argc > 2 && strcmp(argv[2], "memory") == 0;
+	sProgressiveOnly = argc > 2 && strcmp(argv[2], "progressive") == 0;
+	if (sProgressiveOnly && argc > 3)
+		sRounds = std::max(1, atoi(argv[3]));
 	sSelf = fs::canonical("/proc/self/exe").string();
 	fs::create_directories(sWork + "/home/.config");
 	fs::create_directories(sWork + "/home/.local/share");

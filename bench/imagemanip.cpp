@@ -3,6 +3,8 @@
 //   bench_imagemanip [photo.jpg] [rounds]
 // Prints, per manipulator, the median and the range over the rounds of both, and the ratio of the medians
 // with the range of the per-round ratios. Goals: ratio <= 1.5 and under 300 ms.
+#include "BenchSupport.h"
+
 #include <Bitmap.h>
 #include <Message.h>
 #include <OS.h>
@@ -24,15 +26,8 @@
 
 namespace {
 
-struct Figures {
-	double median, low, high;
-};
-
-Figures Summary(std::vector<double> runs)
-{
-	std::sort(runs.begin(), runs.end());
-	return {runs[runs.size() / 2], runs.front(), runs.back()};
-}
+using bench::Figures;
+using bench::Summary;
 
 // A pipeline on the colour bands of in; the fourth band is joined back as the library does.
 typedef std::function<VipsImage*(VipsImage* colour)> ColourPipeline;

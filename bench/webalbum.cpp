@@ -5,6 +5,8 @@
 //   bench_webalbum [PHOTO_FOLDER] [COUNT] [ROUNDS]
 // Without a folder, the JPEG wallpapers of Debian's plasma-workspace-wallpapers (up to 5120 x 2880) are used,
 // copied (cycling) to COUNT (default 200) files in a private temporary folder first.
+#include "BenchSupport.h"
+
 #include "GalleryWriter.h"
 #include "ptvHTMLGentPlugin.h"
 
@@ -56,11 +58,7 @@ bool Run(const std::vector<std::string>& arguments)
 	return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-double Median(std::vector<double> values)
-{
-	std::sort(values.begin(), values.end());
-	return values.empty() ? -1 : values[values.size() / 2];
-}
+using bench::Median;
 
 std::vector<std::string> Photos(const std::string& source)
 {

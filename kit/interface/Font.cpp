@@ -299,7 +299,10 @@ QFont ToQFont(const BFont& font)
 	if (font.Flags() & B_DISABLE_ANTIALIASING)
 		qfont.setStyleStrategy(QFont::NoAntialias);
 	qfont.setKerning(false);
-	qfont.setHintingPreference(QFont::PreferFullHinting);
+	// Vertical hinting only: glyphs stay crisp on their rows, and advances keep the face's own widths (full
+	// hinting rounds every glyph to whole pixels, 2-4 % wider at 10 pixels than the frames were made for),
+	// alike at every desktop scale.
+	qfont.setHintingPreference(QFont::PreferVerticalHinting);
 	return qfont;
 }
 

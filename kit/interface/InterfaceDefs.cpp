@@ -11,6 +11,7 @@ namespace {
 std::mutex sScreenLock;
 BRect sScreenFrame(0, 0, 799, 599);
 BRect sScreenOverride;
+std::atomic<double> sScreenScale{1.0};
 std::atomic<uint32> sModifiers{0};
 std::atomic<bigtime_t> sClickSpeed{500000};
 
@@ -34,6 +35,16 @@ void SetScreenFrame(BRect frame)
 {
 	std::lock_guard<std::mutex> lock(sScreenLock);
 	sScreenFrame = frame;
+}
+
+double ScreenScale()
+{
+	return sScreenScale.load();
+}
+
+void SetScreenScale(double scale)
+{
+	sScreenScale.store(scale > 0 ? scale : 1.0);
 }
 
 uint32 Modifiers()

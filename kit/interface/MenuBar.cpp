@@ -59,6 +59,16 @@ bool MenuShortcut(BWindow* window, BMenuBar* bar, uint32 key, uint32 modifiers)
 	return item != NULL;
 }
 
+bool MenuHolds(BMenu* menu, BMenuItem* item)
+{
+	for (int32 i = 0; i < menu->CountItems(); i++) {
+		BMenuItem* other = menu->ItemAt(i);
+		if (other == item || (other->Submenu() != NULL && MenuHolds(other->Submenu(), item)))
+			return true;
+	}
+	return false;
+}
+
 struct RegisterShortcutHook {
 	RegisterShortcutHook() { BWindow::_SetMenuShortcutHook(&MenuShortcut); }
 } sRegisterShortcutHook;
@@ -173,6 +183,13 @@ void BMenuBar::_Ended(BMessage* message)
 {
 	BMenu* menu = NULL;
 	message->FindPointer("menu", reinterpret_cast<void**>(&menu));
+	// The choice is made here, on the bar's thread and under its window's lock, as the bar's window draws
+	// the marked item; the item counts only if the bar still holds it (the window may have rebuilt the menu
+	// since the menus closed).
+	BMenuItem* chosen = NULL;
+	if (message->FindPointer("chosen", reinterpret_cast<void**>(&chosen)) == B_OK && chosen != NULL
+		&& menu != NULL && IndexOf(menu) >= 0 && MenuHolds(menu, chosen) && chosen->Menu() != NULL)
+		chosen->Menu()->_ItemChosen(chosen, message->GetBool("deliver", true));
 	BMenuItem* open = ItemAt(fOpenIndex);
 	// A session replaced by a newer one (the user moved to another title) ends without closing the bar.
 	if (fSession && !fSession->IsFinished())

@@ -43,10 +43,10 @@ public:
 		} else if (item != NULL) {
 			label = item->Label();
 		}
-		float arrowWidth = fField->fShowMarker ? 16 : 0;
+		// The label may run up to 3 pixels before the marker (which spans right - 14 to right - 6).
+		float labelRight = fField->fShowMarker ? bounds.right - 17 : bounds.right - 4;
 		SetLowColor(open ? kControlPressed : kControl);
-		DrawLabel(this, label, BRect(bounds.left + 6, bounds.top, bounds.right - 4 - arrowWidth, bounds.bottom),
-			B_ALIGN_LEFT, enabled);
+		DrawLabel(this, label, BRect(bounds.left + 6, bounds.top, labelRight, bounds.bottom), B_ALIGN_LEFT, enabled);
 		if (fField->fShowMarker) {
 			BPoint c(bounds.right - 10, floorf((bounds.top + bounds.bottom) / 2));
 			SetHighColor(enabled ? kMark : kShadow);

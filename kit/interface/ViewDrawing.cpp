@@ -4,6 +4,11 @@
 // and lines are therefore filled as whole pixels (rectangles of pixels, Bresenham for slanted lines) rather
 // than stroked with a pen, which keeps every edge exact and lets B_OP_INVERT touch each pixel only once.
 // Curves, polygons and thick lines go through QPainter without antialiasing, text with it.
+//
+// On a window shown at a desktop scale the canvas is in device pixels: whole pixels (rectangles, thin lines,
+// bitmaps, copies) are mapped edge by edge to device pixels and filled there, so that neighbours never leave
+// seams; shapes and text are drawn through a scaling transformation, so that letters and curves get the
+// detail of every device pixel.
 #include <View.h>
 
 #include <Bitmap.h>
@@ -12,6 +17,7 @@
 #include <Window.h>
 
 #include "app/private/LockCheck.h"
+#include "display/DeviceScale.h"
 #include "display/FontEngine.h"
 #include "display/PixelFormat.h"
 #include "display/QtConvert.h"
@@ -52,6 +58,8 @@ public:
 		fOffset = QPointF(offset.x() + state.origin.x, offset.y() + state.origin.y);
 		fCanvasHasAlpha = fPainter->device() != NULL
 			&& static_cast<QImage*>(fPainter->device())->hasAlphaChannel();
+		fScale = window_private::DataOf(view->Window())->canvas.scale;
+		fPainter->resetTransform();
 		fPainter->setRenderHint(QPainter::Antialiasing, false);
 		fPainter->setOpacity(1.0);
 	}
@@ -59,6 +67,24 @@ public:
 	bool IsValid() const { return fPainter != NULL; }
 	QPainter* Painter() const { return fPainter; }
 	bool CanvasHasAlpha() const { return fCanvasHasAlpha; }
+	double Scale() const { return fScale; }
+
+	// Window pixels to the canvas's device pixels.
+	QRect Device(const QRect& pixels) const { return device_scale::Rect(pixels, fScale); }
+	// Lets what follows be drawn in window coordinates (shapes, text); whole pixels are always filled in
+	// device pixels.
+	void UseWindowCoordinates()
+	{
+		if (fScale != 1.0)
+			fPainter->setWorldTransform(QTransform::fromScale(fScale, fScale));
+	}
+	// A one-pixel outline: one device pixel at scale 1, a window pixel's worth of them when scaled.
+	QPen HairlinePen(const QBrush& brush) const
+	{
+		QPen pen(brush, fScale == 1.0 ? 0 : 1.0);
+		pen.setCosmetic(fScale == 1.0);
+		return pen;
+	}
 
 	// View coordinates to window pixels.
 	QRect Pixels(BRect r) const
@@ -158,14 +184,19 @@ public:
 		return true;
 	}
 
-	// Fills whole pixels.
+	// Fills whole window pixels (with no transformation set: see UseWindowCoordinates).
 	void FillPixels(const QRect& rect, const QBrush& brush)
 	{
+		QRect device = Device(rect);
+		QBrush scaled = brush;
+		// A pattern is eight window pixels wide whatever the scale.
+		if (fScale != 1.0 && brush.style() == Qt::TexturePattern)
+			scaled.setTransform(QTransform::fromScale(fScale, fScale));
 		if (!Subtracting()) {
-			fPainter->fillRect(rect, brush);
+			fPainter->fillRect(device, scaled);
 			return;
 		}
-		Pass([&] { fPainter->fillRect(rect, brush); }, brush);
+		Pass([&] { fPainter->fillRect(device, scaled); }, scaled);
 	}
 
 	bool Subtracting() const { return fState.mode == B_OP_SUBTRACT; }
@@ -195,6 +226,7 @@ public:
 	QPainter* fPainter;
 	QPointF fOffset;
 	bool fCanvasHasAlpha;
+	double fScale = 1.0;
 };
 
 // The pixels of a line from a to b (inclusive), by Bresenham.
@@ -244,11 +276,10 @@ Qt::PenJoinStyle JoinOf(join_mode join)
 	}
 }
 
-// A pen for outlines: a cosmetic one-pixel pen, or the pen size.
-QPen OutlinePen(const BView::State& state, const QBrush& brush)
+// A pen for outlines: a one-pixel pen, or the pen size (in window pixels).
+QPen OutlinePen(const Drawing& drawing, const BView::State& state, const QBrush& brush)
 {
-	QPen pen(brush, state.penSize <= 1 ? 0 : state.penSize);
-	pen.setCosmetic(state.penSize <= 1);
+	QPen pen = state.penSize <= 1 ? drawing.HairlinePen(brush) : QPen(brush, state.penSize);
 	pen.setCapStyle(state.penSize <= 1 ? Qt::SquareCap : CapOf(state.cap));
 	pen.setJoinStyle(JoinOf(state.join));
 	pen.setMiterLimit(state.miter);
@@ -313,7 +344,8 @@ void BView::StrokeLine(BPoint start, BPoint end, pattern p)
 		return;
 	}
 	QPainter* painter = drawing.Painter();
-	painter->setPen(OutlinePen(*fState, brush));
+	drawing.UseWindowCoordinates();
+	painter->setPen(OutlinePen(drawing, *fState, brush));
 	painter->setBrush(Qt::NoBrush);
 	painter->drawLine(drawing.Centre(start), drawing.Centre(end));
 	int pen = static_cast<int>(ceilf(fState->penSize)) + 1;
@@ -436,12 +468,13 @@ void DrawShape(BView* view, const BView::State& state, const pattern& p, ShapeKi
 	if (!drawing.Brush(p, &brush))
 		return;
 	QPainter* painter = drawing.Painter();
+	drawing.UseWindowCoordinates();
 	auto apply = [&](const QBrush& with) {
 		if (kind == kFill) {
 			painter->setPen(Qt::NoPen);
 			painter->setBrush(with);
 		} else {
-			painter->setPen(OutlinePen(state, with));
+			painter->setPen(OutlinePen(drawing, state, with));
 			painter->setBrush(Qt::NoBrush);
 		}
 	};
@@ -592,11 +625,8 @@ void BView::FillPolygon(const BPoint* pointArray, int32 numPoints, pattern p)
 		QPolygonF polygon;
 		for (int32 i = 0; i < numPoints; i++)
 			polygon << d.Centre(pointArray[i]);
-		if (fState->mode != B_OP_INVERT) {
-			QPen pen(painter->brush(), 0);
-			pen.setCosmetic(true);
-			painter->setPen(pen);
-		}
+		if (fState->mode != B_OP_INVERT)
+			painter->setPen(d.HairlinePen(painter->brush()));
 		painter->drawPolygon(polygon);
 	});
 }
@@ -671,6 +701,7 @@ void BView::DrawString(const char* string, int32 length, BPoint location, escape
 	// height ceil(ascent + descent + leading)), a line's ascent and descent then fill it, and nothing of a
 	// descender or an underscore falls below it.
 	QPoint origin = drawing.Pixel(location);
+	drawing.UseWindowCoordinates();
 	painter->drawText(QPointF(origin.x(), origin.y()), text);
 	painter->setRenderHint(QPainter::Antialiasing, false);
 	font_height height;
@@ -766,7 +797,9 @@ void BView::DrawBitmap(const BBitmap* bitmap, BRect srcRect, BRect dstRect, uint
 	if (!drawing.IsValid())
 		return;
 	QPainter* painter = drawing.Painter();
-	QRectF target = drawing.Area(dstRect);
+	QRect targetPixels = drawing.Pixels(dstRect);
+	// Drawn straight into device pixels: a photo gets the screen's full detail.
+	QRectF target(drawing.Device(targetPixels));
 	BRect bounds = bitmap->Bounds();
 	QRectF source(floorf(srcRect.left - bounds.left), floorf(srcRect.top - bounds.top),
 		floorf(srcRect.right - bounds.left) - floorf(srcRect.left - bounds.left) + 1,
@@ -776,7 +809,7 @@ void BView::DrawBitmap(const BBitmap* bitmap, BRect srcRect, BRect dstRect, uint
 	if (mode == B_OP_INVERT) {
 		painter->setCompositionMode(QPainter::RasterOp_NotDestination);
 		painter->fillRect(target, Qt::black);
-		window_private::NotePainted(this, target.toRect());
+		window_private::NotePainted(this, targetPixels);
 		return;
 	}
 	bool copy = mode == B_OP_COPY || mode == B_OP_SELECT;
@@ -823,7 +856,7 @@ void BView::DrawBitmap(const BBitmap* bitmap, BRect srcRect, BRect dstRect, uint
 	}
 	painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
 	painter->setOpacity(1.0);
-	window_private::NotePainted(this, target.toAlignedRect());
+	window_private::NotePainted(this, targetPixels);
 }
 
 void BView::DrawBitmap(const BBitmap* bitmap, BRect dstRect)
@@ -874,8 +907,12 @@ void BView::CopyBits(BRect src, BRect dst)
 	QPainter* painter = drawing.Painter();
 	QImage* canvas = static_cast<QImage*>(painter->device());
 	QRect from = drawing.Pixels(src), to = drawing.Pixels(dst);
-	QImage copy = canvas->copy(from);
+	QRect deviceFrom = drawing.Device(from), deviceTo = drawing.Device(to);
+	// Same-sized rectangles may round to device sizes a pixel apart: copy pixel for pixel then.
+	if (from.size() == to.size())
+		deviceFrom.setSize(deviceTo.size());
+	QImage copy = canvas->copy(deviceFrom);
 	painter->setCompositionMode(QPainter::CompositionMode_Source);
-	painter->drawImage(QRectF(to), copy);
+	painter->drawImage(QRectF(deviceTo), copy);
 	window_private::NotePainted(this, to);
 }

@@ -11,6 +11,7 @@
 
 #include "app/private/LockCheck.h"
 #include "display/DisplayServer.h"
+#include "display/DisplayState.h"
 #include "display/QtConvert.h"
 #include "display/WindowData.h"
 
@@ -175,6 +176,8 @@ void BWindow::_Init(BRect frame, const char* title, window_look look, window_fee
 		data->link = std::make_shared<WindowLink>();
 		data->link->target = BMessenger(this);
 		data->link->geometry = GeometryOf(frame);
+		// A first guess, so that the first drawing is usually at the right scale; the native window corrects it.
+		data->link->scale = display_state::ScreenScale();
 		WindowLinkRef link = data->link;
 		display_server::RegisterLink(link);
 		NativeWindowSetup setup = native_setup_of(data);

@@ -8,6 +8,7 @@
 #include <Window.h>
 
 #include "app/private/LockCheck.h"
+#include "display/DeviceScale.h"
 #include "display/DisplayServer.h"
 #include "display/QtConvert.h"
 #include "display/WindowData.h"
@@ -78,7 +79,8 @@ void Wake(BWindow* window, BWindow::Data* data)
 	window->PostMessage(kMsgUpdate);
 }
 
-// Makes sure the canvas exists and has the window's size; a new canvas means everything must be redrawn.
+// Makes sure the canvas exists and has the window's size at the screen's scale; a new canvas means
+// everything must be redrawn. The scale changes when the window moves to a screen of another scale.
 bool PrepareCanvas(BWindow* window, BWindow::Data* data)
 {
 	WindowCanvas& canvas = data->canvas;
@@ -86,12 +88,15 @@ bool PrepareCanvas(BWindow* window, BWindow::Data* data)
 		return !canvas.image.isNull();
 	BRect bounds = window->Bounds();
 	QSize size(bounds.IntegerWidth() + 1, bounds.IntegerHeight() + 1);
-	if (canvas.image.size() == size)
+	double scale = data->link ? data->link->scale.load() : 1.0;
+	if (canvas.windowSize == size && canvas.scale == scale && !canvas.image.isNull())
 		return true;
 	canvas.painter.reset();
 	canvas.painterView = NULL;
-	canvas.image = QImage(size, QImage::Format_RGB32);
+	canvas.image = QImage(device_scale::Size(size, scale), QImage::Format_RGB32);
 	canvas.image.fill(Qt::white);
+	canvas.scale = scale;
+	canvas.windowSize = size;
 	data->dirty = QRegion(QRect(QPoint(0, 0), size));
 	data->needsPresentAll = true;
 	return !canvas.image.isNull();
@@ -122,7 +127,10 @@ QPainter* PainterFor(BView* view)
 			clip &= state->clip.translated(static_cast<int>(floor(offset.x() + state->origin.x)),
 				static_cast<int>(floor(offset.y() + state->origin.y)));
 		}
-		canvas.painter->setClipRegion(clip);
+		// The clip is kept in device pixels: set with no transformation, it stays put whatever transformation
+		// a drawing call then sets.
+		canvas.painter->resetTransform();
+		canvas.painter->setClipRegion(device_scale::Region(clip, canvas.scale));
 		canvas.painterClip = clip;
 		canvas.painterView = view;
 		canvas.painterEpoch = data->geometryEpoch;
@@ -211,8 +219,11 @@ void ScrollContent(BWindow* window, BView* view, int dx, int dy)
 	BWindow::Data* data = DataOf(window);
 	QRegion visible = VisibleRegion(view, false);
 	WindowCanvas& canvas = data->canvas;
+	double scale = canvas.scale;
+	// At a fractional scale a shift may fall between device pixels: then the content is drawn again.
 	bool trusted = !data->offscreen && !data->inUpdate && data->showLevel <= 0 && !canvas.image.isNull()
-		&& canvas.image.size() == QSize(window->Bounds().IntegerWidth() + 1, window->Bounds().IntegerHeight() + 1);
+		&& canvas.windowSize == QSize(window->Bounds().IntegerWidth() + 1, window->Bounds().IntegerHeight() + 1)
+		&& device_scale::IsWhole(dx, scale) && device_scale::IsWhole(dy, scale);
 	if (!trusted || visible.isEmpty() || abs(dx) >= visible.boundingRect().width()
 		|| abs(dy) >= visible.boundingRect().height()) {
 		Invalidate(window, visible);
@@ -223,13 +234,14 @@ void ScrollContent(BWindow* window, BView* view, int dx, int dy)
 	QImage& image = canvas.image;
 	canvas.painter.reset();
 	canvas.painterView = NULL;
-	QImage copy = image.copy(kept.translated(dx, dy).boundingRect());
-	QPoint copyOrigin = kept.translated(dx, dy).boundingRect().topLeft();
+	QRect from = device_scale::Region(kept.translated(dx, dy), scale).boundingRect();
+	QImage copy = image.copy(from);
 	{
 		QPainter painter(&image);
 		painter.setCompositionMode(QPainter::CompositionMode_Source);
-		painter.setClipRegion(kept);
-		painter.drawImage(copyOrigin - QPoint(dx, dy), copy);
+		painter.setClipRegion(device_scale::Region(kept, scale));
+		painter.drawImage(from.topLeft() - QPoint(static_cast<int>(lround(dx * scale)),
+			static_cast<int>(lround(dy * scale))), copy);
 	}
 	// Pending work inside the view moves with the content.
 	QRegion dirtyInside = data->dirty & visible;
@@ -305,13 +317,15 @@ void FillViewColor(BWindow::Data* data, BView* view, const QRegion& region)
 	if (color == B_TRANSPARENT_COLOR)
 		return;
 	QPainter* painter = data->canvas.painter.get();
-	painter->setClipRegion(region);
+	QRegion device = device_scale::Region(region, data->canvas.scale);
+	painter->resetTransform();
+	painter->setClipRegion(device);
 	painter->setCompositionMode(QPainter::CompositionMode_Source);
 	painter->setOpacity(1.0);
 	if (!data->canvas.image.hasAlphaChannel())
 		color.alpha = 255;
 	QColor fill = qt_convert::ToQColor(color);
-	for (const QRect& rect : region)
+	for (const QRect& rect : device)
 		painter->fillRect(rect, fill);
 	data->canvas.painterView = NULL;
 }
@@ -348,22 +362,26 @@ void DrawTree(BWindow* window, BWindow::Data* data, BView* view, const QRegion& 
 }
 
 // Copies the changed parts of the canvas into what the display thread shows and asks it to show them.
+// The region is in window pixels; the canvas and the front image in device pixels.
 void Present(BWindow::Data* data, QRegion region)
 {
 	WindowLinkRef link = data->link;
 	if (!link)
 		return;
 	const QImage& canvas = data->canvas.image;
+	double scale = data->canvas.scale;
+	QRect windowRect(QPoint(0, 0), data->canvas.windowSize);
 	bool post;
 	{
 		std::lock_guard<std::mutex> guard(link->mutex);
-		if (link->front.size() != canvas.size() || data->needsPresentAll) {
+		if (link->front.size() != canvas.size() || link->frontScale != scale || data->needsPresentAll) {
 			link->front = canvas.copy();
-			region = QRegion(canvas.rect());
+			link->frontScale = scale;
+			region = QRegion(windowRect);
 			data->needsPresentAll = false;
 		} else {
-			region &= canvas.rect();
-			for (const QRect& rect : region) {
+			region &= windowRect;
+			for (const QRect& rect : device_scale::Region(region, scale) & canvas.rect()) {
 				for (int y = rect.top(); y <= rect.bottom(); y++) {
 					memcpy(link->front.scanLine(y) + rect.left() * 4, canvas.constScanLine(y) + rect.left() * 4,
 						rect.width() * 4);
@@ -411,7 +429,7 @@ void BWindow::UpdateIfNeeded()
 		return;
 	QRegion toPresent;
 	if (!data->dirty.isEmpty()) {
-		QRegion update = data->dirty & data->canvas.image.rect();
+		QRegion update = data->dirty & QRect(QPoint(0, 0), data->canvas.windowSize);
 		data->dirty = QRegion();
 		data->inUpdate = true;
 		DrawTree(this, data, fTopView, update);

@@ -5,6 +5,7 @@
 #include "private/ThreadPrivate.h"
 
 #include <pthread.h>
+#include <stdlib.h>
 #include <string.h>
 #include <time.h>
 #include <unistd.h>
@@ -64,9 +65,20 @@ struct Registry {
 	std::atomic<thread_id> nextId{1};
 };
 
+void JoinFinishedAtExit()
+{
+	BPrivate::join_finished_threads();
+}
+
 Registry& TheRegistry()
 {
-	static Registry* registry = new Registry;  // never destroyed: threads may end during exit
+	// Never destroyed: threads may end during exit. A program without an application (a tool, a test)
+	// still joins the threads that ended by themselves (a looper that quit) as it exits, so none is left
+	// half torn down, unjoined, while the libraries go.
+	static Registry* registry = [] {
+		atexit(JoinFinishedAtExit);
+		return new Registry;
+	}();
 	return *registry;
 }
 

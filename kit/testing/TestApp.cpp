@@ -24,6 +24,7 @@
 #include <qpa/qplatformdrag.h>
 #include <qpa/qwindowsysteminterface.h>
 
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -153,7 +154,7 @@ QWindow* NativeShown(BWindow* window, bool activate)
 	});
 	if (native != nullptr && activate) {
 		TestApp::OnDisplayThread([&] {
-			if (QGuiApplication::focusWindow() != native && !(native->flags() & Qt::Popup))
+			if (QGuiApplication::focusWindow() != native && native->type() != Qt::Popup)
 			{
 				QWindowSystemInterface::flushWindowSystemEvents();
 				native->requestActivate();
@@ -533,6 +534,15 @@ std::unique_ptr<BBitmap> TestApp::Capture(BWindow* window)
 	return bitmap;
 }
 
+double TestApp::CaptureScale(BWindow* window)
+{
+	WindowLinkRef link = LinkOf(window);
+	if (!link)
+		return 1.0;
+	std::lock_guard<std::mutex> guard(link->mutex);
+	return link->frontScale;
+}
+
 rgb_color TestApp::PixelAt(const BBitmap* bitmap, int32 x, int32 y)
 {
 	rgb_color color = {0, 0, 0, 0};
@@ -541,6 +551,21 @@ rgb_color TestApp::PixelAt(const BBitmap* bitmap, int32 x, int32 y)
 		return color;
 	const uint8* p = static_cast<const uint8*>(bitmap->Bits()) + y * bitmap->BytesPerRow() + x * 4;
 	return make_color(p[2], p[1], p[0], p[3]);
+}
+
+int32 TestApp::CountPixels(const BBitmap* bitmap, BRect frame, const std::function<bool(rgb_color)>& match)
+{
+	if (bitmap == nullptr || !frame.IsValid())
+		return 0;
+	frame = frame & bitmap->Bounds();
+	int32 count = 0;
+	for (int32 y = static_cast<int32>(ceilf(frame.top)); y <= static_cast<int32>(floorf(frame.bottom)); y++) {
+		for (int32 x = static_cast<int32>(ceilf(frame.left)); x <= static_cast<int32>(floorf(frame.right)); x++) {
+			if (match(PixelAt(bitmap, x, y)))
+				count++;
+		}
+	}
+	return count;
 }
 
 bool TestApp::SavePng(const BBitmap* bitmap, const char* path)

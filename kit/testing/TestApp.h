@@ -78,9 +78,15 @@ public:
 	// Drops files from another program (text/uri-list) onto a point of a window.
 	static void DropFiles(BWindow* window, BPoint where, const char* const* paths, int32 count);
 
-	// What the window shows now, as a B_RGBA32 bitmap of its size (NULL if nothing is shown yet).
+	// What the window shows now, as a B_RGBA32 bitmap of its size in device pixels (NULL if nothing is shown
+	// yet): at a desktop scale (QT_SCALE_FACTOR) other than 1, see CaptureScale.
 	static std::unique_ptr<BBitmap> Capture(BWindow* window);
+	// The device pixels per window pixel of what Capture returns now.
+	static double CaptureScale(BWindow* window);
 	static rgb_color PixelAt(const BBitmap* bitmap, int32 x, int32 y);
+	// How many pixels of frame (bitmap coordinates, clipped to the bitmap) match: text drawn inside a
+	// control's frame, say, whatever the font.
+	static int32 CountPixels(const BBitmap* bitmap, BRect frame, const std::function<bool(rgb_color)>& match);
 	static bool SavePng(const BBitmap* bitmap, const char* path);
 
 	// Makes BScreen(B_MAIN_SCREEN_ID).Frame() report frame (until called with an invalid BRect()), for

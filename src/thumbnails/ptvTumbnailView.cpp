@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -256,18 +257,25 @@ void
 ptvTumbnailView::PublishCell(ptvTumbnailDecoded* decoded, char* name, entry_ref& ref, node_ref& node,
 	ptvTumbnailWorker* worker, int32 run)
 {
+	ptvTumbnailPublication cell{decoded, name, ref, node};
+	PublishCells(&cell, 1, worker, run);
+}
+
+ptvTumbnailItem*
+ptvTumbnailView::PrepareCell(const ptvTumbnailPublication& cell)
+{
+	ptvTumbnailDecoded* decoded = cell.decoded;
 	if (!decoded->image)
-		return;
-	const BPath& path = decoded->path;
+		return NULL;
 	const int size = decoded->size;
 	ptvTumbnailItem* item = new ptvTumbnailItem();
-	item->name = strdup(name != NULL ? name : path.Leaf());
+	item->name = strdup(cell.name != NULL ? cell.name : decoded->path.Leaf());
 	item->label = ShortenedCopy(item->name, size, measureFont, &item->labelWidth);
 	char text[128];
 	ShortenTo(decoded->sizeText, item->sizeText, sizeof(item->sizeText), size, measureFont,
 		&item->sizeTextWidth);
-	item->ref = ref;
-	item->node = node;
+	item->ref = cell.ref;
+	item->node = cell.node;
 	item->fileSize = decoded->fileSize;
 	item->fileModified = decoded->fileModified;
 	item->bitmap = decoded->bitmap;
@@ -278,22 +286,42 @@ ptvTumbnailView::PublishCell(ptvTumbnailDecoded* decoded, char* name, entry_ref&
 		strcpy(text, "?x?");
 	ShortenTo(text, item->dimensionText, sizeof(item->dimensionText), size, measureFont,
 		&item->dimensionTextWidth);
+	return item;
+}
 
-	BWindow* window = PublishingWindow();
-	if (window == NULL) {
-		delete item;
-		return;
-	}
+void
+ptvTumbnailView::PublishCells(const ptvTumbnailPublication* cells, int count, ptvTumbnailWorker* worker,
+	int32 run)
+{
+	// Laid out before the lock: only the checks and the insertion need it.
+	std::vector<ptvTumbnailItem*> items(count, NULL);
+	bool any = false;
+	for (int i = 0; i < count; i++)
+		any |= (items[i] = PrepareCell(cells[i])) != NULL;
+	BWindow* window = any ? PublishingWindow() : NULL;
 	// Stopping the worker's run stops its thread too, which ends this wait: a holder of the window's lock
 	// may stop the worker and wait for its threads.
-	if (window->LockUnlessStopped() != B_OK) {
-		delete item;
+	if (window == NULL || window->LockUnlessStopped() != B_OK) {
+		for (ptvTumbnailItem* item : items)
+			delete item;
 		return;
 	}
+	for (int i = 0; i < count; i++) {
+		if (items[i] != NULL)
+			PublishLocked(items[i], cells[i], window, worker, run);
+	}
+	window->Unlock();
+}
+
+void
+ptvTumbnailView::PublishLocked(ptvTumbnailItem* item, const ptvTumbnailPublication& cell, BWindow* window,
+	ptvTumbnailWorker* worker, int32 run)
+{
+	const BPath& path = cell.decoded->path;
 	ptvApplication* app = ptv_app();
 	// A cell laid out for another size than the grid's now is dropped: the size change reloads the folder.
-	if ((worker != NULL && !worker->IsCurrent(run)) || (app != NULL && app->quitting) || size != tumbnailSize) {
-		window->Unlock();
+	if ((worker != NULL && !worker->IsCurrent(run)) || (app != NULL && app->quitting)
+		|| cell.decoded->size != tumbnailSize) {
 		delete item;
 		return;
 	}
@@ -302,7 +330,6 @@ ptvTumbnailView::PublishCell(ptvTumbnailDecoded* decoded, char* name, entry_ref&
 	// or is another node now is dropped; one the grid already shows (its creation was seen twice, or it was
 	// made again after a change) replaces that cell's contents.
 	if (!Entry_IsListed(item->ref, item->node)) {
-		window->Unlock();
 		delete item;
 		return;
 	}
@@ -323,8 +350,7 @@ ptvTumbnailView::PublishCell(ptvTumbnailDecoded* decoded, char* name, entry_ref&
 	}
 	// Rewritten while it was decoded: made once more, and the newer picture replaces this one.
 	if (changed && worker != NULL)
-		worker->PostData(ptvTumbnailWorker::MakeRequest(ref, name, node));
-	window->Unlock();
+		worker->PostData(ptvTumbnailWorker::MakeRequest(cell.ref, cell.name, cell.node));
 }
 
 void

@@ -70,6 +70,14 @@ struct ptvTumbnailDecoded {
 	int height = 0;
 };
 
+// One decoded cell to publish: its decoding, the name to show (NULL: the file's own), its entry and node.
+struct ptvTumbnailPublication {
+	ptvTumbnailDecoded* decoded;
+	const char* name;
+	entry_ref ref;
+	node_ref node;
+};
+
 class ptvTumbnailView : public BView {
 public:
 	ptvTumbnailView(BRect frame);
@@ -99,6 +107,8 @@ public:
 	static void DecodeCell(BEntry* entry, const entry_ref& ref, int size, ptvTumbnailDecoded* decoded);
 	void PublishCell(ptvTumbnailDecoded* decoded, char* name, entry_ref& ref, node_ref& node,
 		ptvTumbnailWorker* worker, int32 run);
+	// Publishes count cells in their order under one lock of the window (each checked as PublishCell does).
+	void PublishCells(const ptvTumbnailPublication* cells, int count, ptvTumbnailWorker* worker, int32 run);
 	void AddedItem(int index);
 	void UpdateTumbnail(int index, entry_ref* ref, char* name);
 	void RemovedTumbnail(int index);
@@ -161,6 +171,11 @@ private:
 	BWindow* PublishingWindow() const;
 	void ForgetEntry(ptvTumbnailItem* item);
 	void TakeContents(ptvTumbnailItem* cell, ptvTumbnailItem* fresh);
+	// The cell a decoding makes (it takes the thumbnail), or NULL for a file that is no image.
+	ptvTumbnailItem* PrepareCell(const ptvTumbnailPublication& cell);
+	// Publishes item (owned) with the window locked, unless its run or size is stale or its entry is gone.
+	void PublishLocked(ptvTumbnailItem* item, const ptvTumbnailPublication& cell, BWindow* window,
+		ptvTumbnailWorker* worker, int32 run);
 	void FreeEntries();
 
 	BList entries;

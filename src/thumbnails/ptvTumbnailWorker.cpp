@@ -94,6 +94,12 @@ public:
 		finished.wait(guard, [&] { return job->done; });
 	}
 
+	bool IsDone(const std::shared_ptr<Job>& job)
+	{
+		std::lock_guard<std::mutex> guard(mutex);
+		return job->done;
+	}
+
 private:
 	static int32 Decoder(void* data)
 	{
@@ -149,6 +155,23 @@ ApplicationQuitting()
 }
 
 std::atomic<int32> sDecodeThreads(0);
+
+// Requests decoded ahead of the one published, per thread: enough that the threads stay busy behind a head
+// that takes many times longer than the others (a 5120 x 2880 photo among small ones). The thumbnails that
+// wait meanwhile are bounded in bytes too, so that the largest cells keep fewer ahead.
+const int32 kAheadPerThread = 16;
+const size_t kAheadBytes = 16 * 1024 * 1024;
+
+// How many requests a run of threads hands to the pool at once for cells of size: never less than the head
+// and one per thread.
+int32
+Lookahead(int32 threads, int size)
+{
+	size_t cell = static_cast<size_t>(size + 1) * (size + 1) * 4;
+	size_t byBytes = cell > 0 ? kAheadBytes / cell : 0;
+	size_t most = static_cast<size_t>(threads) * kAheadPerThread + 1;
+	return static_cast<int32>(std::max<size_t>(threads + 1, std::min(most, byBytes)));
+}
 
 }	// namespace
 
@@ -288,9 +311,11 @@ ptvTumbnailWorker::doWork(void* data)
 				malloc_trim(0);
 				return 0;
 			}
-			// The head and up to one request per thread after it go to the pool. Queued requests stay queued
-			// while served; their fields are copied because Stop may delete them.
-			int32 wanted = std::min(queued, threads + 1);
+			// The head and the requests after it go to the pool. A thread decodes one at a time, so the run
+			// holds at most one full-size image per thread; the others ahead wait as finished thumbnails, so
+			// that a slow head keeps no thread idle. Queued requests stay queued while served; their fields are
+			// copied because Stop may delete them.
+			int32 wanted = std::min(queued, Lookahead(threads, worker->view->TumbnailSize()));
 			while (static_cast<int32>(ahead.size()) < wanted) {
 				BMessage* request = static_cast<BMessage*>(worker->queue->ItemAt(ahead.size()));
 				std::shared_ptr<Job> job = std::make_shared<Job>();
@@ -312,17 +337,28 @@ ptvTumbnailWorker::doWork(void* data)
 		if (ApplicationQuitting())
 			return 0;
 
-		std::shared_ptr<Job> job = ahead.front();
-		ahead.pop_front();
-		pool.Finish(job);
+		pool.Finish(ahead.front());
 		if (ApplicationQuitting())
 			return 0;
-		worker->view->PublishCell(&job->decoded, job->name.empty() ? NULL : &job->name[0], job->ref, job->node,
-			worker, launch.run);
+		// The head and every request right behind it that is decoded already are published under one lock
+		// of the window, still in request order.
+		size_t count = 1;
+		while (count < ahead.size() && pool.IsDone(ahead[count]))
+			count++;
+		std::vector<ptvTumbnailPublication> cells;
+		cells.reserve(count);
+		for (size_t i = 0; i < count; i++) {
+			Job* job = ahead[i].get();
+			cells.push_back({&job->decoded, job->name.empty() ? NULL : job->name.c_str(), job->ref, job->node});
+		}
+		worker->view->PublishCells(cells.data(), static_cast<int>(count), worker, launch.run);
 
 		BAutolock locker(worker->lock);
 		if (launch.run != worker->run)
 			return 0;
-		delete static_cast<BMessage*>(worker->queue->RemoveItem(static_cast<int32>(0)));
+		for (size_t i = 0; i < count; i++) {
+			delete static_cast<BMessage*>(worker->queue->RemoveItem(static_cast<int32>(0)));
+			ahead.pop_front();
+		}
 	}
 }

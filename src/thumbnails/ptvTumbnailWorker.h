@@ -3,9 +3,11 @@
 //
 // The files are read and decoded ahead by a pool of "TumbnailDecoder" threads that the worker thread starts
 // for its run and joins before it ends: one thread per core the process may use, the worker thread itself
-// among them (it decodes the request it waits for when no decoder has taken it). At most one request per
-// thread is decoded ahead of the one being published, so a run holds at most one full-size image per thread.
-// Only the worker thread publishes, in request order; a decoder of a stopped run starts nothing new.
+// among them (it decodes the request it waits for when no decoder has taken it). A thread decodes one request
+// at a time, so a run holds at most one full-size image per thread; up to 16 requests per thread (16 MB of
+// thumbnails at most) ahead of the one being published wait as finished thumbnails. Only the worker thread publishes, in request order,
+// every finished cell at the head of the queue under one lock of the window; a decoder of a stopped run
+// starts nothing new.
 //
 // The queue, the thread id and the run number are guarded by the worker's own lock. Callers of PostData and
 // Stop hold the main window's lock; the worker thread takes the window's lock only to publish a cell, after

@@ -35,7 +35,7 @@ BWindow* ShownWindow(const char* title)
 	TestApp::WaitFor([&] {
 		for (int32 i = 0; i < be_app->CountWindows(); i++) {
 			BWindow* candidate = be_app->WindowAt(i);
-			if (strcmp(candidate->Title(), title) == 0 && TestApp::NativeVisible(candidate)) {
+			if (candidate != NULL && strcmp(candidate->Title(), title) == 0 && TestApp::NativeVisible(candidate)) {
 				found = candidate;
 				return true;
 			}
@@ -48,7 +48,8 @@ BWindow* ShownWindow(const char* title)
 bool HasWindow(const char* title)
 {
 	for (int32 i = 0; i < be_app->CountWindows(); i++) {
-		if (strcmp(be_app->WindowAt(i)->Title(), title) == 0)
+		BWindow* window = be_app->WindowAt(i);
+		if (window != NULL && strcmp(window->Title(), title) == 0)
 			return true;
 	}
 	return false;

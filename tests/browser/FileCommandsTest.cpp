@@ -12,6 +12,8 @@
 
 #include "ptvLocale.h"
 
+#include <TestVolume.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -143,11 +145,11 @@ TEST_F(FileCommands, MoveRenamesAndTheGridLearnsOfItThroughTheNodeMonitor)
 
 TEST_F(FileCommands, AMoveToAnotherFileSystemCopiesVerifiesThenRemoves)
 {
-	// /dev/shm is a memory file system of its own: no rename reaches it.
-	char pattern[] = "/dev/shm/pictavo-move-XXXXXX";
-	if (mkdtemp(pattern) == NULL)
-		GTEST_SKIP() << "no second file system to move to";
-	std::string other = pattern;
+	// A memory file system of its own: no rename reaches it.
+	TestVolume volume(home);
+	if (!volume.Mounted())
+		GTEST_SKIP() << volume.Why();
+	std::string other = volume.Path();
 	std::string source = PathOf(2);
 	std::string content = TestHome::ReadFile(source);
 	Choose(2, kMoveTo);
@@ -163,7 +165,6 @@ TEST_F(FileCommands, AMoveToAnotherFileSystemCopiesVerifiesThenRemoves)
 	EXPECT_TRUE(fs::exists(kept));
 	EXPECT_EQ(TestHome::ReadFile(kept).size(), fs::file_size(kept));
 	EXPECT_EQ(std::distance(fs::directory_iterator(other), fs::directory_iterator()), 1);
-	fs::remove_all(other);
 }
 
 TEST_F(FileCommands, TrashAsksFirstAndNeverReplacesWhatTheTrashHolds)

@@ -151,3 +151,47 @@ TEST_F(Tree, HiddenFilesAreLeftOutUntilShownAndTheChoiceIsKept)
 	std::sort(names.begin(), names.end());
 	EXPECT_EQ(names, (std::vector<std::string>{"..", "p01.jpg", "p02.jpg", "visible"}));
 }
+
+// The selected row only highlights its name: its expander cell keeps the cell's light colour, so the latch is
+// drawn in the same dark grey as when the row is not selected (it was once white on white there).
+TEST_F(Tree, TheSelectedRowKeepsAVisibleExpander)
+{
+	home.MakeFolder("chosen/inner");
+	std::string chosen = home / "chosen";
+	Start();
+	Open(chosen);
+	auto goTo = [&](const std::string& path) {
+		entry_ref ref;
+		ASSERT_EQ(get_ref_for_path(path.c_str(), &ref), B_OK);
+		Locked([&] { window->treeView->GoTo(ref); });
+		ASSERT_TRUE(TestApp::WaitForIdle());
+	};
+	// The latch's pixels in the row's expander cell (the first column, indented by the row's level).
+	auto latchPixels = [&] {
+		BRect cell;
+		Locked([&] {
+			ptvTreeItem* row = RowOf(chosen);
+			ASSERT_NE(row, nullptr);
+			BRect frame = window->treeView->ItemFrame(window->treeView->IndexOf(row));
+			float left = row->OutlineLevel() * 20;
+			cell = window->treeView->ConvertToScreen(BRect(left, frame.top, left + 19, frame.bottom));
+			cell.OffsetBy(-window->Frame().left, -window->Frame().top);
+		});
+		std::unique_ptr<BBitmap> shown = TestApp::Capture(window);
+		int count = 0;
+		for (int y = static_cast<int>(cell.top); shown && y <= cell.bottom; y++) {
+			for (int x = static_cast<int>(cell.left); x <= cell.right; x++)
+				count += TestApp::PixelAt(shown.get(), x, y) == make_color(96, 96, 96);
+		}
+		return count;
+	};
+	goTo(chosen);
+	ASSERT_TRUE(Read<bool>([&] { return RowOf(chosen)->IsSelected() && RowOf(chosen)->IsExpanded(); }));
+	int selected = latchPixels();
+	// The row just below is selected instead: the same row, the same latch, not selected.
+	goTo(home / "chosen/inner");
+	ASSERT_FALSE(Read<bool>([&] { return RowOf(chosen)->IsSelected(); }));
+	int unselected = latchPixels();
+	EXPECT_GT(unselected, 5) << "no latch drawn on an unselected row";
+	EXPECT_EQ(selected, unselected);
+}

@@ -131,7 +131,8 @@ protected:
 	{
 		return TestApp::WaitFor([&] {
 			for (int32 i = 0; i < be_app->CountWindows(); i++) {
-				if (strcmp(be_app->WindowAt(i)->Title(), title) == 0)
+				BWindow* window = be_app->WindowAt(i);
+				if (window != NULL && strcmp(window->Title(), title) == 0)
 					return false;
 			}
 			return true;
@@ -352,7 +353,8 @@ protected:
 	bool WindowShown(const char* title)
 	{
 		for (int32 i = 0; i < be_app->CountWindows(); i++) {
-			if (strcmp(be_app->WindowAt(i)->Title(), title) == 0)
+			BWindow* window = be_app->WindowAt(i);
+			if (window != NULL && strcmp(window->Title(), title) == 0)
 				return true;
 		}
 		return false;

@@ -341,6 +341,47 @@ TEST_F(TreeWindowTest, Screenshot)
 	Show();
 	std::string path = ui::SaveScreenshot(window, "columnlistview-tree.png");
 	EXPECT_FALSE(path.empty());
+
+	// Sorted by name within each level, each row's swatch indented one column per level, an open or closed
+	// latch left of each row that has sub-items and none elsewhere, the selected row dark.
+	ASSERT_EQ(Order(), "Documents Photos Family Trip Beach");
+	struct Row {
+		int32 level;
+		rgb_color colour;
+		bool latch;
+	};
+	const Row expected[] = {{0, kGold, true}, {0, kRed, true}, {1, kBlue, false}, {1, kGreen, true},
+		{2, kBlue, false}};
+	std::unique_ptr<BBitmap> shot = TestApp::Capture(window);
+	ASSERT_NE(shot, nullptr);
+	auto dark = [](rgb_color c) { return c.red + c.green + c.blue < 3 * 128; };
+	for (int32 i = 0; i < 5; i++) {
+		const Row& row = expected[i];
+		BRect frame, latch;
+		{
+			BAutolock lock(window);
+			frame = list->ItemFrame(i);
+			latch = BRect(frame.left + 20 * row.level, frame.top, frame.left + 20 * row.level + 19, frame.bottom);
+			latch = window->ConvertFromScreen(list->ConvertToScreen(latch));
+		}
+		float middle = (frame.top + frame.bottom) / 2;
+		EXPECT_EQ(ui::PixelAt(list, BPoint(27 + 20 * row.level, middle)), row.colour) << i;
+		if (i == 4)
+			continue;  // selected: dark all over
+		int32 latchInk = TestApp::CountPixels(shot.get(), latch, dark);
+		if (row.latch) {
+			EXPECT_GT(latchInk, 10) << i;
+		} else {
+			EXPECT_EQ(latchInk, 0) << i;
+			EXPECT_EQ(ui::PixelAt(list, BPoint(27, middle)), make_color(255, 255, 255)) << i;
+		}
+	}
+	BRect selected;
+	{
+		BAutolock lock(window);
+		selected = list->ItemFrame(4);
+	}
+	EXPECT_EQ(ui::PixelAt(list, BPoint(300, selected.top + 3)), make_color(40, 40, 40));
 }
 
 namespace {

@@ -26,9 +26,9 @@ TEST(FontsTest, StandardFontsHaveThePlatformsSizesAndMetrics)
 	EXPECT_TRUE(be_bold_font->Face() & B_BOLD_FACE);
 	EXPECT_EQ(*be_plain_font, BFont());
 
-	// Widths against Helvetica's (its font metrics, in thousandths of the size); hinting rounds each glyph to
-	// whole pixels, hence the margin. A wider face (DejaVu Sans is 8 % wider at 10 pixels, far more at 12)
-	// falls outside it.
+	// Widths against Helvetica's (its font metrics, in thousandths of the size): the face's own advances, not
+	// ones rounded to whole pixels per glyph (3-4 % wider at 10 pixels). A wider face (DejaVu Sans is 8 % wider
+	// at 10 pixels, far more at 12) falls far outside.
 	struct Case {
 		const char* text;
 		int helvetica;
@@ -37,10 +37,11 @@ TEST(FontsTest, StandardFontsHaveThePlatformsSizesAndMetrics)
 		{"Subject:", 3613},
 		{"Select (Single Click)", 8946},
 		{"PastelHills_3200x2000.jpg", 11783},
+		{"Scroll View Up/Down 1 page", 12671},
 	};
 	for (const Case& c : cases) {
 		float expected = c.helvetica * be_plain_font->Size() / 1000;
-		EXPECT_NEAR(expected, be_plain_font->StringWidth(c.text), expected * 0.065f) << c.text;
+		EXPECT_NEAR(expected, be_plain_font->StringWidth(c.text), expected * 0.01f) << c.text;
 	}
 	EXPECT_GT(be_bold_font->StringWidth("Subject:"), be_plain_font->StringWidth("Subject:"));
 

@@ -159,6 +159,22 @@ rgb_color ShownAt(BWindow* window, int32 x, int32 y)
 	return shown ? TestApp::PixelAt(shown.get(), x, y) : make_color(0, 0, 0, 0);
 }
 
+bool Dark(rgb_color c)
+{
+	return c.red + c.green + c.blue < 3 * 100;
+}
+
+// Pixels of text drawn in colour inside frame (window coordinates) of what window shows.
+int32 Ink(const BBitmap* shot, BRect frame, bool (*match)(rgb_color) = Dark)
+{
+	return TestApp::CountPixels(shot, frame, match);
+}
+
+BRect FrameInWindow(BView* view, BRect frame)
+{
+	return view->Window()->ConvertFromScreen(view->ConvertToScreen(frame));
+}
+
 }
 
 TEST(ScreenshotTest, EveryControlInOneWindowAndAnOpenMenu)
@@ -203,6 +219,23 @@ TEST(ScreenshotTest, EveryControlInOneWindowAndAnOpenMenu)
 	MouseMoved(menu, BPoint(item.left + 20, (item.top + item.bottom) / 2));
 	Settle(menu);
 	EXPECT_TRUE(SaveScreenshot(menu, ScreenshotPath("menu.png")));
+	{
+		// The item under the pointer is blue with white text, the others show dark text on the menu's grey,
+		// the disabled one grey text only.
+		std::unique_ptr<BBitmap> shot = TestApp::Capture(menu);
+		ASSERT_NE(nullptr, shot);
+		menu->Lock();
+		BRect plain = shown->ItemAt(0)->Frame(), disabled = shown->ItemAt(3)->Frame();
+		menu->Unlock();
+		EXPECT_EQ(make_color(64, 112, 200), TestApp::PixelAt(shot.get(), item.left + 4, (item.top + item.bottom) / 2));
+		EXPECT_GT(Ink(shot.get(), item, [](rgb_color c) { return c.red > 240 && c.green > 240 && c.blue > 240; }), 20);
+		EXPECT_EQ(0, Ink(shot.get(), item));
+		EXPECT_GT(Ink(shot.get(), plain), 20);
+		EXPECT_EQ(0, Ink(shot.get(), disabled));
+		EXPECT_GT(Ink(shot.get(), disabled, [](rgb_color c) {
+			return c.red >= 120 && c.red <= 160 && c.green == c.red && c.blue == c.red;
+		}), 20);
+	}
 	ASSERT_TRUE(SaveScreenshot(window, ScreenshotPath("controls-menu-open.png")));
 	PostKey(menu, "\x1b");
 
@@ -216,6 +249,19 @@ TEST(ScreenshotTest, EveryControlInOneWindowAndAnOpenMenu)
 	}));
 	ASSERT_NE(nullptr, alert);
 	EXPECT_TRUE(SaveScreenshot(alert, ScreenshotPath("alert.png")));
+	{
+		// The question's text inside its text view and each button's label inside the button.
+		std::unique_ptr<BBitmap> shot = TestApp::Capture(alert);
+		ASSERT_NE(nullptr, shot);
+		alert->Lock();
+		BRect text = FrameInWindow(alert->TextView(), alert->TextView()->Bounds());
+		BRect yes = FrameInWindow(alert->ButtonAt(0), alert->ButtonAt(0)->Bounds().InsetByCopy(4, 4));
+		BRect no = FrameInWindow(alert->ButtonAt(1), alert->ButtonAt(1)->Bounds().InsetByCopy(4, 4));
+		alert->Unlock();
+		EXPECT_GT(Ink(shot.get(), text), 200);
+		EXPECT_GT(Ink(shot.get(), yes), 15);
+		EXPECT_GT(Ink(shot.get(), no), 10);
+	}
 	BMessage enter(B_KEY_DOWN);
 	enter.AddString("bytes", "\n");
 	enter.AddInt32("modifiers", 0);
@@ -243,7 +289,27 @@ TEST(ScreenshotTest, SavePanel)
 	panel.SetSaveText("index_page.html");
 	panel.Show();
 	ASSERT_TRUE(WaitUntil([&] { return panel.IsShowing(); }));
-	EXPECT_TRUE(SaveScreenshot(panel.Window(), ScreenshotPath("save-panel.png")));
+	BWindow* window = panel.Window();
+	EXPECT_TRUE(SaveScreenshot(window, ScreenshotPath("save-panel.png")));
+	// Every entry's name shows in its row, the name to save as in its field.
+	std::unique_ptr<BBitmap> shot = TestApp::Capture(window);
+	ASSERT_NE(nullptr, shot);
+	window->Lock();
+	BListView* list = dynamic_cast<BListView*>(window->FindView("entries"));
+	BTextControl* name = dynamic_cast<BTextControl*>(window->FindView("name"));
+	ASSERT_TRUE(list != NULL && name != NULL);
+	std::vector<BRect> rows;
+	for (int32 i = 0; i < list->CountItems(); i++) {
+		BRect row = list->ItemFrame(i);
+		row.left += 24;  // right of the icon
+		rows.push_back(FrameInWindow(list, row));
+	}
+	BRect typed = FrameInWindow(name->TextView(), name->TextView()->Bounds());
+	window->Unlock();
+	EXPECT_EQ(6u, rows.size());
+	for (const BRect& row : rows)
+		EXPECT_GT(Ink(shot.get(), row), 20) << row.top;
+	EXPECT_GT(Ink(shot.get(), typed), 50);
 	panel.Hide();
 }
 

@@ -85,15 +85,8 @@ xdotool windowactivate --sync "$background" 2>/dev/null || true
 # last item, "Tiled") and Enter close it again.
 shown_windows() { xdotool search --onlyvisible --maxdepth 2 '' 2>/dev/null | wc -l; }
 before=$(shown_windows)
-open_menu() {
-	xdotool mousemove $((X + 260)) $((Y + 250)) click 1
-	local deadline=$((SECONDS + 5))
-	until [ "$(shown_windows)" -gt "$before" ]; do
-		[ $SECONDS -lt $deadline ] || return 1
-		sleep 0.2
-	done
-}
-wait_for "the placement menu" 60 open_menu
+xdotool mousemove $((X + 260)) $((Y + 250)) click 1
+wait_for "the placement menu" 20 bash -c "[ \$(xdotool search --onlyvisible --maxdepth 2 '' 2>/dev/null | wc -l) -gt $before ]"
 xdotool key Up Return
 wait_for "the placement menu to close" 20 bash -c "[ \$(xdotool search --onlyvisible --maxdepth 2 '' 2>/dev/null | wc -l) -le $before ]"
 import -window root "$work/background.png" 2>/dev/null || true

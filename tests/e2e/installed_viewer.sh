@@ -77,10 +77,10 @@ wait_for "the viewer to show the negative of photo_2" 60 inverted
 
 step "save as PNG"
 open_menu "$viewer" 18 9 "File"
-# Save As... opens its submenu of formats on the way across; PNG image is its second item.
-xdotool mousemove --window "$viewer" 45 31 sleep 0.3 mousemove --window "$viewer" 100 31
+# Save As... opens its submenu of formats when the pointer rests on it; PNG image is its second item.
+xdotool mousemove --window "$viewer" 45 31
 wait_for "the Save As submenu" 10 xdotool search --onlyvisible --name "^Save As\.\.\.\$"
-xdotool mousemove --window "$viewer" 200 31 mousemove --window "$viewer" 200 50 click 1
+xdotool mousemove --window "$viewer" 100 31 mousemove --window "$viewer" 200 31 mousemove --window "$viewer" 200 50 click 1
 wait_window "$main_pid" "Save" 20
 panel=$wid
 check_as_asked "$panel" "Save"

@@ -5,6 +5,10 @@
 #include <Autolock.h>
 #include <Cursor.h>
 
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QWindow>
+
 namespace {
 
 class ViewTreeTest : public WindowTest {};
@@ -189,6 +193,45 @@ TEST_F(ViewTreeTest, AFirstClickOnlyActivatesUnlessTheWindowAcceptsIt)
 	EXPECT_TRUE(accepting->IsActive());
 	EXPECT_TRUE(activeAtClick);
 	EXPECT_FALSE(markedFirst);
+}
+
+TEST_F(ViewTreeTest, AClickRightAfterAMenuWentAwayIsAnOrdinaryClick)
+{
+	ProbeView* probe;
+	BWindow* window = OpenWindow(100, 100, &probe);
+	BWindow* menu = new BWindow(BRect(300, 300, 359, 359), "menu", B_NO_BORDER_WINDOW_LOOK,
+		B_FLOATING_ALL_WINDOW_FEEL, B_KIT_POP_UP_WINDOW | B_NOT_RESIZABLE);
+	menu->Show();
+	ASSERT_TRUE(TestApp::WaitFor([&] { return TestApp::NativeActive(menu); }));
+	// The moment between a menu's window going away and the window system handing the focus on: Qt still
+	// names the hidden menu as its focus window when the click arrives.
+	TestApp::OnDisplayThread([&] {
+		QWindow* shown = NULL;
+		QWindow* target = NULL;
+		for (QWindow* native : QGuiApplication::topLevelWindows()) {
+			if (native->title() == "menu")
+				shown = native;
+			else if (native->title() == "Test")
+				target = native;
+		}
+		ASSERT_TRUE(shown != NULL && target != NULL);
+		shown->hide();
+		ASSERT_EQ(QGuiApplication::focusWindow(), shown);
+		QPointF where(5, 5);
+		QMouseEvent press(QEvent::MouseButtonPress, where, target->mapToGlobal(where), Qt::LeftButton,
+			Qt::LeftButton, Qt::NoModifier);
+		QMouseEvent release(QEvent::MouseButtonRelease, where, target->mapToGlobal(where), Qt::LeftButton,
+			Qt::NoButton, Qt::NoModifier);
+		QCoreApplication::sendEvent(target, &press);
+		QCoreApplication::sendEvent(target, &release);
+	});
+	ASSERT_TRUE(TestApp::WaitForIdle());
+	{
+		BAutolock lock(window);
+		EXPECT_EQ(1, probe->Count(B_MOUSE_DOWN));
+	}
+	menu->Lock();
+	menu->Quit();
 }
 
 TEST_F(ViewTreeTest, TheCursorIsTheOneOfTheViewUnderThePointer)

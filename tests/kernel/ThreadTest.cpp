@@ -56,8 +56,10 @@ TEST(Thread, KillRequestsAStopThatTheThreadObserves)
 	std::atomic<int> rounds{0};
 	thread_id thread = spawn_thread(RunUntilStopped, "DirLooper", B_NORMAL_PRIORITY, &rounds);
 	resume_thread(thread);
-	while (rounds < 3)
+	bigtime_t deadline = system_time() + 30000000;
+	while (rounds < 3 && system_time() < deadline)
 		snooze(1000);
+	ASSERT_GE(rounds, 3);
 	EXPECT_EQ(find_thread("DirLooper"), thread);
 	EXPECT_EQ(kill_thread(thread), B_OK);
 	status_t result = 0;

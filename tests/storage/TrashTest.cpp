@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <TestHome.h>
+#include <TestVolume.h>
 
 #include <stdio.h>
 #include <sys/stat.h>
@@ -86,30 +87,21 @@ TEST(Trash, FoldersGoWholeAndMissingEntriesFailWithoutTrace)
 TEST(Trash, AnEntryOnAnotherFileSystemGoesToThatFileSystemsOwnTrash)
 {
 	TestHome home;
-	struct stat homeStat, shm;
-	ASSERT_EQ(stat(home.Path().c_str(), &homeStat), 0);
-	if (stat("/dev/shm", &shm) != 0 || shm.st_dev == homeStat.st_dev || access("/dev/shm", W_OK) != 0)
-		GTEST_SKIP() << "no second writable file system at /dev/shm";
-	std::string name = "pictavo-trash-test-" + std::to_string(getpid());
-	std::string path = "/dev/shm/" + name;
-	FILE* file = fopen(path.c_str(), "w");
-	ASSERT_NE(file, nullptr);
-	fclose(file);
-	std::string trash = "/dev/shm/.Trash-" + std::to_string(getuid());
-	bool trashExisted = access(trash.c_str(), F_OK) == 0;
+	TestVolume volume(home);
+	if (!volume.Mounted())
+		GTEST_SKIP() << volume.Why();
+	std::string path = home.WriteFile("volume/far away.jpg", "far");
 
-	EXPECT_EQ(Trash(path), B_OK);
-	std::string info = TestHome::ReadFile(trash + "/info/" + name + ".trashinfo");
-	bool moved = access((trash + "/files/" + name).c_str(), F_OK) == 0;
-	unlink((trash + "/files/" + name).c_str());
-	unlink((trash + "/info/" + name + ".trashinfo").c_str());
-	if (!trashExisted) {
-		rmdir((trash + "/files").c_str());
-		rmdir((trash + "/info").c_str());
-		rmdir(trash.c_str());
-	}
-	EXPECT_TRUE(moved);
+	ASSERT_EQ(Trash(path), B_OK);
+	std::string trash = volume / (".Trash-" + std::to_string(getuid()));
+	EXPECT_FALSE(BEntry(path.c_str()).Exists());
+	EXPECT_EQ(TestHome::ReadFile(trash + "/files/far away.jpg"), "far");
+	std::string info = TestHome::ReadFile(trash + "/info/far away.jpg.trashinfo");
 	// Paths in a volume's own trash are relative to the volume's top folder.
-	EXPECT_NE(info.find("\nPath=" + name + "\n"), std::string::npos) << info;
-	EXPECT_NE(access((home / ".local/share/Trash/files/" + name).c_str(), F_OK), 0);
+	EXPECT_NE(info.find("\nPath=far%20away.jpg\n"), std::string::npos) << info;
+	EXPECT_NE(access((home / ".local/share/Trash/files/far away.jpg").c_str(), F_OK), 0);
+	char found[B_PATH_NAME_LENGTH];
+	home.WriteFile("volume/other.jpg", "");
+	ASSERT_EQ(find_trash_for((volume / "other.jpg").c_str(), found, sizeof(found)), B_OK);
+	EXPECT_EQ(std::string(found), trash);
 }

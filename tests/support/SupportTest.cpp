@@ -134,15 +134,21 @@ TEST(Locker, RecursiveAndExclusive)
 	EXPECT_TRUE(locker.IsLocked());
 	EXPECT_EQ(locker.CountLocks(), 2);
 
+	std::atomic<bool> timedOut{false};
 	std::atomic<bool> otherGotIt{false};
 	std::thread other([&] {
 		EXPECT_EQ(locker.LockWithTimeout(20000), B_TIMED_OUT);
 		EXPECT_FALSE(locker.IsLocked());
+		timedOut = true;
 		ASSERT_TRUE(locker.Lock());
 		otherGotIt = true;
 		locker.Unlock();
 	});
-	snooze(50000);
+	// Go on once the other thread has given up its timed attempt and waits in Lock().
+	bigtime_t deadline = system_time() + 30000000;
+	while (!(timedOut && locker.CountLockRequests() == 3) && system_time() < deadline)
+		snooze(1000);
+	EXPECT_EQ(locker.CountLockRequests(), 3);
 	EXPECT_FALSE(otherGotIt);
 	locker.Unlock();
 	EXPECT_FALSE(otherGotIt);  // still held once

@@ -14,6 +14,7 @@
 #include <TypeConstants.h>
 
 #include "TestHome.h"
+#include "TestVolume.h"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +23,7 @@
 #include <math.h>
 #include <string.h>
 #include <sys/ioctl.h>
-#include <linux/magic.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -563,12 +562,10 @@ TEST_F(Thumbnails, AVolumeThatKeepsNoCacheGetsNoAttributes)
 {
 	// Memory file systems are not persistent: what is cached there is never read back, so nothing is written,
 	// neither into the files nor into the overflow store.
-	struct statfs fs;
-	if (statfs("/dev/shm", &fs) != 0 || (fs.f_type != TMPFS_MAGIC && fs.f_type != RAMFS_MAGIC))
-		GTEST_SKIP() << "no memory file system at /dev/shm";
-	char folder[] = "/dev/shm/pictavo-test-XXXXXX";
-	ASSERT_NE(mkdtemp(folder), nullptr);
-	std::string path = std::string(folder) + "/photo.png";
+	TestVolume volume(fHome);
+	if (!volume.Mounted())
+		GTEST_SKIP() << volume.Why();
+	std::string path = volume / "photo.png";
 	std::unique_ptr<BBitmap> source(MakeSource(640, 480));
 	WriteImage(path, source.get(), "image/png");
 	std::unique_ptr<BBitmap> first(Get(path, 100));
@@ -580,8 +577,6 @@ TEST_F(Thumbnails, AVolumeThatKeepsNoCacheGetsNoAttributes)
 		EXPECT_FALSE(HasAttr(path, name)) << name;
 	EXPECT_EQ(listxattr(path.c_str(), NULL, 0), 0);
 	EXPECT_NE(access((fHome / ".local/share/Pictavo/attributes.db").c_str(), F_OK), 0);
-	unlink(path.c_str());
-	rmdir(folder);
 }
 
 TEST_F(Thumbnails, ReadOnlyFileDecodesEveryTimeAndWritesNothing)

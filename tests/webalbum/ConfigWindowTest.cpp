@@ -146,11 +146,14 @@ TEST_F(ConfigWindow, ProgressShowsImagesDoneOfAll)
 	}
 	ASSERT_NE(progress, nullptr);
 	EXPECT_STREQ(progress->Text(), "12 of 200 images");
+	BRect frame = window->ConvertFromScreen(progress->ConvertToScreen(progress->Bounds()));
 	window->Unlock();
-	// For looking at: the window as a run shows it.
 	ASSERT_TRUE(TestApp::WaitForIdle());
 	std::unique_ptr<BBitmap> shot = TestApp::Capture(window);
 	ASSERT_NE(shot, nullptr);
+	// The text is drawn, dark, inside the progress line.
+	EXPECT_GT(TestApp::CountPixels(shot.get(), frame, [](rgb_color c) { return c.red + c.green + c.blue < 300; }),
+		60);
 	fs::create_directories(BIN_DIR "/../screenshots");
 	TestApp::SavePng(shot.get(), BIN_DIR "/../screenshots/webalbum.png");
 }

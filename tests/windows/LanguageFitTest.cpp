@@ -20,17 +20,8 @@ using namespace windows_test;
 
 namespace {
 
-class LanguageFit : public WindowsTest, public ::testing::WithParamInterface<const char*> {
+class FitTest : public WindowsTest {
 protected:
-	void SetUp() override
-	{
-		Start();
-		// The files beside the program, as it found them at start.
-		Locale->SetLanguage(GetParam());
-		ASSERT_STRNE(Locale->Text(2, "Preferences"), "Preferences") << GetParam() << " is not loaded";
-		TestApp::TakeCutLabels();
-	}
-
 	// Draws every choice of every pop-up field in turn, then reports what was cut while the window showed,
 	// and the box titles and string views wider than their frames.
 	static std::string Problems(BWindow* target)
@@ -102,6 +93,47 @@ protected:
 	}
 };
 
+class LanguageFit : public FitTest, public ::testing::WithParamInterface<const char*> {
+protected:
+	void SetUp() override
+	{
+		Start();
+		// The files beside the program, as it found them at start.
+		Locale->SetLanguage(GetParam());
+		ASSERT_STRNE(Locale->Text(2, "Preferences"), "Preferences") << GetParam() << " is not loaded";
+		TestApp::TakeCutLabels();
+	}
+};
+
+class BuiltInTextsFit : public FitTest {
+protected:
+	void SetUp() override
+	{
+		Start();
+		TestApp::TakeCutLabels();
+	}
+};
+
+}
+
+// The built-in texts in the preferences' 150-pixel pop-up buttons: with the platform's font metrics the
+// wheel choices fit whole; only the three choices wider than the button itself in Helvetica are shortened.
+TEST_F(BuiltInTextsFit, PreferencesWindow)
+{
+	window->PostMessage(PTV_CMD_PREFERENCES);
+	ptvPreferencesWindow* preferences = FindShown<ptvPreferencesWindow>();
+	ASSERT_NE(preferences, nullptr);
+	TestApp::WaitForIdle();
+	std::string problems = Problems(preferences);
+	for (const char* tooWide : {"Open Image and don't Open Folder", "Open Folder and don't Open Image",
+			 "Scroll View Up/Down 1 item and select it"}) {
+		std::string line = std::string("\"") + tooWide + "\" is cut";
+		size_t at;
+		while ((at = problems.find(line)) != std::string::npos)
+			problems.erase(at, problems.find('\n', at) + 1 - at);
+	}
+	EXPECT_EQ(problems, "");
+	Close(preferences);
 }
 
 TEST_P(LanguageFit, PreferencesWindow)

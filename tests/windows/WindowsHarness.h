@@ -95,7 +95,7 @@ inline int32 MarkedIndex(BMenuField* field)
 class WindowsTest : public browser_test::Browser {
 protected:
 	// A shown pop-up menu window other than except, waiting no longer than timeout.
-	static BWindow* ShownMenu(BWindow* except, bigtime_t timeout)
+	static BWindow* ShownMenu(BWindow* except, bigtime_t timeout = TestApp::kDefaultTimeout)
 	{
 		BWindow* found = NULL;
 		TestApp::WaitFor([&] {
@@ -128,13 +128,8 @@ protected:
 		BRect bounds = field->Bounds();
 		BPoint where((field->Divider() + bounds.right) / 2, bounds.Height() / 2);
 		window->Unlock();
-		// A click that reaches the field while the menu it just closed is still going away opens nothing:
-		// click again until a menu shows.
-		BWindow* menu = NULL;
-		for (int attempt = 0; attempt < 5 && menu == NULL; attempt++) {
-			TestApp::ClickView(field, where);
-			menu = ShownMenu(window, 3000000);
-		}
+		TestApp::ClickView(field, where);
+		BWindow* menu = ShownMenu(window);
 		ASSERT_NE(menu, nullptr);
 		TestApp::Click(menu, ItemPoint(menu, index));
 		if (blocks)

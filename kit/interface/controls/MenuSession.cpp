@@ -169,8 +169,12 @@ bool MenuSession::Choose(BMenuItem* item)
 		ended.AddPointer("menu", fRoot);
 		opener.SendMessage(&ended);
 	}
-	// Still on the thread of item's window, which detaches its menu only after this message is handled.
-	if (item != NULL && item->Menu() != NULL)
+	// A menu opened from a bar or a field belongs to the opener's window, whose thread draws the marked item
+	// (a field shows it as its label): that thread marks and invokes the item when the session completes
+	// (kMsgMenuEnded with "chosen"), once no menu window touches the items any more. A pop-up has no other
+	// owner, so its item is chosen here, on the thread of the window that shows it, which detaches its menu
+	// only after this message is handled.
+	if (!opener.IsValid() && item != NULL && item->Menu() != NULL)
 		item->Menu()->_ItemChosen(item, deliver);
 	return true;
 }
@@ -209,6 +213,7 @@ void MenuSession::_CompleteIfDone(std::unique_lock<std::mutex>& lock)
 	BMessenger opener = fOpener;
 	BMenu* root = fRoot;
 	BMenuItem* chosen = fChosen;
+	bool deliver = fDeliver;
 	sem_id done = fDone;
 	lock.unlock();
 	if (synchronous) {
@@ -219,6 +224,7 @@ void MenuSession::_CompleteIfDone(std::unique_lock<std::mutex>& lock)
 		BMessage ended(kMsgMenuEnded);
 		ended.AddPointer("menu", root);
 		ended.AddPointer("chosen", chosen);
+		ended.AddBool("deliver", deliver);
 		opener.SendMessage(&ended);
 	}
 	if (autoDelete)

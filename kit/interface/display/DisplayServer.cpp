@@ -76,6 +76,7 @@ void PublishScreen()
 		return;
 	QRect geometry = screen->geometry();
 	display_state::SetScreenFrame(BRect(geometry.left(), geometry.top(), geometry.right(), geometry.bottom()));
+	display_state::SetScreenScale(screen->devicePixelRatio());
 }
 
 class Host : public DisplayHost {

@@ -14,6 +14,10 @@ void SetScreenFrame(BRect frame);
 // invalid frame ends the override.
 void OverrideScreenFrame(BRect frame);
 
+// Device pixels per window pixel of the primary screen (the desktop's scale); 1 until a display server runs.
+double ScreenScale();
+void SetScreenScale(double scale);
+
 uint32 Modifiers();
 void SetModifiers(uint32 modifiers);
 

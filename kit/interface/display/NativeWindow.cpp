@@ -1,6 +1,7 @@
 // NativeWindow: a QWindow that shows a BWindow's front image and posts the user's input to it.
 #include "NativeWindow.h"
 
+#include "DeviceScale.h"
 #include "DisplayState.h"
 #include "InputConvert.h"
 #include "WindowData.h"
@@ -91,6 +92,9 @@ NativeWindow::NativeWindow(const WindowLinkRef& link, const NativeWindowSetup& s
 		std::lock_guard<std::mutex> guard(fLink->mutex);
 		fLink->geometry = setup.geometry;
 	}
+	_NoteScale();
+	// On another screen the window may have another scale: its back buffer is then made again.
+	QObject::connect(this, &QWindow::screenChanged, this, [this](QScreen*) { _NoteScale(); });
 }
 
 NativeWindow::~NativeWindow() {}
@@ -113,6 +117,16 @@ void NativeWindow::Apply(const NativeWindowSetup& setup)
 		show();
 }
 
+void NativeWindow::_NoteScale()
+{
+	double scale = devicePixelRatio();
+	if (scale <= 0 || fLink->scale.exchange(scale) == scale)
+		return;
+	// Wakes the window's thread, which makes its canvas at the new scale and draws everything again.
+	BMessage wake(kMsgUpdate);
+	_Post(&wake);
+}
+
 void NativeWindow::_Post(BMessage* message)
 {
 	if (!fLink->closed)
@@ -125,35 +139,60 @@ void NativeWindow::PresentRegion(const QRegion& requested)
 		return;
 	QSize size = geometry().size();
 	QRegion region = requested;
-	if (fStore.size() != size) {
+	double scale = devicePixelRatio();
+	if (fStore.size() != size || fStoreScale != scale) {
 		fStore.resize(size);
+		fStoreScale = scale;
 		region = QRegion(QRect(QPoint(0, 0), size));
 	}
 	region &= QRect(QPoint(0, 0), size);
 	if (region.isEmpty())
 		return;
+	QRegion flushed = region;
 	fStore.beginPaint(region);
 	if (QPaintDevice* device = fStore.paintDevice()) {
 		QPainter painter(device);
 		painter.setCompositionMode(QPainter::CompositionMode_Source);
 		std::lock_guard<std::mutex> guard(fLink->mutex);
 		const QImage& front = fLink->front;
-		for (const QRect& rect : region) {
-			QRect part = rect & front.rect();
-			if (!part.isEmpty())
-				painter.drawImage(part.topLeft(), front, part);
-			// Where the window has not drawn yet (it grew a moment ago), show its panel colour.
-			QRegion rest = QRegion(rect) - QRegion(front.rect());
-			for (const QRect& gap : rest)
-				painter.fillRect(gap, QColor(216, 216, 216));
+		double frontScale = fLink->frontScale;
+		double deviceScale = device->devicePixelRatio();
+		if (frontScale == deviceScale) {
+			// Pixel for pixel: device pixels of the front image onto the same device pixels of the store.
+			if (deviceScale != 1.0)
+				painter.setWorldTransform(QTransform::fromScale(1 / deviceScale, 1 / deviceScale));
+			QRect frontRect = front.rect();
+			for (const QRect& rect : device_scale::Region(region, deviceScale)) {
+				QRect part = rect & frontRect;
+				if (!part.isEmpty())
+					painter.drawImage(part.topLeft(), front, part);
+				// Where the window has not drawn yet (it grew a moment ago), show its panel colour.
+				for (const QRect& gap : QRegion(rect) - QRegion(frontRect))
+					painter.fillRect(gap, QColor(216, 216, 216));
+			}
+			// Qt rounds the flushed region to device pixels its own way: a pixel more on each side keeps
+			// every device pixel drawn here in it.
+			if (deviceScale != 1.0) {
+				for (const QRect& rect : region)
+					flushed += rect.adjusted(-1, -1, 1, 1);
+				flushed &= QRect(QPoint(0, 0), size);
+			}
+		} else {
+			// Drawn at another scale a moment ago (the window is changing screens): stretched until it
+			// draws again.
+			painter.setClipRegion(region);
+			painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+			painter.fillRect(region.boundingRect(), QColor(216, 216, 216));
+			painter.drawImage(QRectF(QPointF(0, 0), QSizeF(front.size()) / frontScale), front);
 		}
 	}
 	fStore.endPaint();
-	fStore.flush(region);
+	fStore.flush(flushed);
 }
 
 void NativeWindow::exposeEvent(QExposeEvent* event)
 {
+	_NoteScale();
 	if (isExposed()) {
 		PresentRegion(QRegion(QRect(QPoint(0, 0), geometry().size())));
 		// A grab needs a window the server shows, so it waits for the first expose.
@@ -318,10 +357,12 @@ void NativeWindow::_MouseEvent(QEvent* event)
 	if (what == B_MOUSE_DOWN) {
 		message.AddInt32("clicks", sClicks.Press(this, mouse->button(), mouse->timestamp(), mouse->position()));
 		// A click into an inactive window while another of the program's windows is active first activates
-		// it; when none is active (the program was in the background) the click counts.
+		// it; when none is active (the program was in the background) the click counts. A window already
+		// hidden is no longer active, though Qt keeps it as the focus window until the window system hands
+		// the focus on: a click right after a menu went away is an ordinary click.
 		QWindow* focus = QGuiApplication::focusWindow();
 		if (!isActive() && !fSetup.popup) {
-			if (focus != nullptr && focus != this)
+			if (focus != nullptr && focus != this && focus->isVisible())
 				message.AddBool("be:first_click", true);
 			requestActivate();
 		}

@@ -33,11 +33,14 @@ private:
 	void _DragEvent(QEvent* event);
 	// A shown pop-up takes the pointer and the keyboard, so that a click elsewhere (or Escape) reaches it.
 	void _GrabInput();
+	// Publishes the device pixel ratio the window is shown at, and wakes the window when it changed.
+	void _NoteScale();
 
 
 	WindowLinkRef fLink;
 	NativeWindowSetup fSetup;
 	QBackingStore fStore;
+	double fStoreScale = 0;
 	bool fGrabbing = false;
 };
 

@@ -107,7 +107,10 @@ struct Shortcut {
 // Where the drawing of one window goes: a back buffer of a window shown by the display server, or the
 // pixels of a bitmap that accepts views.
 struct WindowCanvas {
+	// In device pixels: the window's size in window pixels times scale (always 1 for a bitmap's pixels).
 	QImage image;
+	double scale = 1.0;
+	QSize windowSize;
 	BBitmap* bitmap = nullptr;
 	std::unique_ptr<QPainter> painter;
 	// The view and state the painter is set up for (reset whenever geometry or clipping changes).

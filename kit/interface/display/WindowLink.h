@@ -26,6 +26,8 @@ struct WindowLink {
 	std::mutex mutex;
 	// Guarded by mutex.
 	QImage front;
+	// The device pixels per window pixel front was drawn at.
+	double frontScale = 1.0;
 	// Parts of front changed since the display thread last showed them.
 	QRegion pendingPresent;
 	// The native window's geometry (content area, screen coordinates) as the display thread last saw it.
@@ -39,6 +41,9 @@ struct WindowLink {
 	std::atomic<bool> closed{false};
 	// Set by the window when it shows or hides.
 	std::atomic<bool> shown{false};
+	// Device pixels per window pixel of the screen the native window is on (the desktop's scale), set by the
+	// display thread; the window draws its back buffer at this scale.
+	std::atomic<double> scale{1.0};
 
 	// Display thread only.
 	NativeWindow* native = nullptr;
