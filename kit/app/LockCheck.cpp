@@ -77,6 +77,44 @@ std::string TypeName(const BLooper* looper)
 	return name;
 }
 
+// frames: the backtrace from the checked call outwards.
+void Report(const BLooper* looper, const char* call, void* const* frames, int count)
+{
+	LockCheckSetup& setup = TheSetup();
+	BPrivate::lock_check_action action = setup.action;
+	if (action == BPrivate::B_LOCK_CHECK_OFF)
+		return;
+
+	thread_id self = find_thread(NULL);
+	thread_id holder = looper->LockingThread();
+	const char* name = looper->Name();
+	std::string report = std::string(call) + " needs the lock of " + TypeName(looper) + " \""
+		+ (name != NULL ? name : "") + "\", but " + DescribeThread(self, true) + " calls it without; ";
+	if (holder < 0)
+		report += "nobody holds it";
+	else
+		report += (holder == looper->Thread() ? "its own " : "") + DescribeThread(holder, false) + " holds it";
+
+	{
+		std::lock_guard<std::mutex> guard(setup.mutex);
+		if (setup.observer != nullptr) {
+			setup.observer(report.c_str(), setup.cookie);
+			return;
+		}
+		// Frame 0 is the checked call, 1 the code that called it.
+		void* caller = count > 1 ? frames[1] : nullptr;
+		if (action != BPrivate::B_LOCK_CHECK_ABORT) {
+			if (setup.reported.size() >= 1024 || !setup.reported.insert({call, caller}).second)
+				return;
+		}
+		fprintf(stderr, "Lock check: %s\n", report.c_str());
+		backtrace_symbols_fd(frames, count, fileno(stderr));
+		fflush(stderr);
+	}
+	if (action == BPrivate::B_LOCK_CHECK_ABORT)
+		abort();
+}
+
 }
 
 namespace BPrivate {
@@ -95,11 +133,6 @@ void set_lock_check_action(lock_check_action action)
 	TheSetup().action = action;
 }
 
-lock_check_action get_lock_check_action()
-{
-	return TheSetup().action;
-}
-
 bool lock_check_action_from_environment()
 {
 	return TheSetup().fromEnvironment;
@@ -113,51 +146,15 @@ void set_lock_check_observer(lock_check_observer observer, void* cookie)
 	setup.cookie = cookie;
 }
 
-void report_unlocked_call(const BLooper* looper, const char* call)
-{
-	LockCheckSetup& setup = TheSetup();
-	lock_check_action action = setup.action;
-	if (action == B_LOCK_CHECK_OFF)
-		return;
-
-	thread_id self = find_thread(NULL);
-	thread_id holder = looper->LockingThread();
-	const char* name = looper->Name();
-	std::string report = std::string(call) + " needs the lock of " + TypeName(looper) + " \""
-		+ (name != NULL ? name : "") + "\", but " + DescribeThread(self, true) + " calls it without; ";
-	if (holder < 0)
-		report += "nobody holds it";
-	else
-		report += (holder == looper->Thread() ? "its own " : "") + DescribeThread(holder, false) + " holds it";
-
-	void* frames[32];
-	int count = backtrace(frames, 32);
-	{
-		std::lock_guard<std::mutex> guard(setup.mutex);
-		if (setup.observer != nullptr) {
-			setup.observer(report.c_str(), setup.cookie);
-			return;
-		}
-		// Frame 0 is this function, 1 the kit's call, 2 the code that called it.
-		void* caller = count > 2 ? frames[2] : nullptr;
-		if (action != B_LOCK_CHECK_ABORT) {
-			if (setup.reported.size() >= 1024 || !setup.reported.insert({call, caller}).second)
-				return;
-		}
-		fprintf(stderr, "Lock check: %s\n", report.c_str());
-		backtrace_symbols_fd(frames + 1, count - 1, fileno(stderr));
-		fflush(stderr);
-	}
-	if (action == B_LOCK_CHECK_ABORT)
-		abort();
-}
-
 bool LockCheck::Begin(const BLooper* looper, const char* call)
 {
 	if (tInReportedCall)
 		return false;
 	tInReportedCall = true;
-	report_unlocked_call(looper, call);
+	// Frame 0 is this function, 1 the checked call.
+	void* frames[32];
+	int count = backtrace(frames, 32);
+	Report(looper, call, frames + 1, count - 1);
 	return true;
 }
 

@@ -22,7 +22,6 @@ enum lock_check_action {
 // Whether this build of the kit checks at all.
 bool lock_checks_built();
 void set_lock_check_action(lock_check_action action);
-lock_check_action get_lock_check_action();
 // True when PICTAVO_LOCK_CHECKS in the environment chose an action (the test driver leaves that choice alone).
 bool lock_check_action_from_environment();
 
@@ -31,10 +30,8 @@ bool lock_check_action_from_environment();
 typedef void (*lock_check_observer)(const char* report, void* cookie);
 void set_lock_check_observer(lock_check_observer observer, void* cookie);
 
-// Reports call (a function's full name) made on looper by the calling thread without its lock.
-void report_unlocked_call(const BLooper* looper, const char* call);
-
-// Checks one call for as long as it runs. Calls that a reported call makes in turn (SetSizeLimits resizing the
+// Checks one call (a function's full name) for as long as it runs, and reports it when the calling thread does
+// not hold the looper's lock. Calls that a reported call makes in turn (SetSizeLimits resizing the
 // window, say) are not reported again.
 class LockCheck {
 public:
