@@ -1,6 +1,7 @@
 // Windows shown at the desktop's scale: every window pixel becomes scale x scale device pixels, edges of
 // neighbours meet without seams at 1.5 as at 2, and text and bitmaps get the detail of the device pixels
-// instead of being enlarged. Run with --scale=1, 1.5 and 2.
+// instead of being enlarged. Run with --scale=1, 1.5 and 2, and with --two-screens (scales 1 and 2 side by side)
+// for a window that moves between them.
 #include <Application.h>
 #include <Bitmap.h>
 #include <Font.h>
@@ -16,6 +17,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -25,6 +27,8 @@
 namespace {
 
 double sScale = 1.0;
+// Two screens side by side, the left at scale 1 and the right at 2 (Qt's offscreen platform as configured).
+bool sTwoScreens = false;
 
 // Where window pixel edge `edge` falls in device pixels: each edge rounds to the nearest device pixel edge.
 int DeviceEdge(int edge, double scale)
@@ -339,6 +343,41 @@ TEST_F(ScaledDrawingTest, BitmapsAreDrawnSmoothlyAtTheDeviceResolution)
 	window->Quit();
 }
 
+// A window moved onto a screen of another scale makes its back buffer at that scale and draws everything
+// again; moved back, it returns to the first.
+TEST_F(ScaledDrawingTest, AWindowMovedToAScreenOfAnotherScaleDrawsAtThatScale)
+{
+	if (!sTwoScreens)
+		GTEST_SKIP() << "needs --two-screens";
+	BWindow* window = MakeWindow(30, 20);
+	window->AddChild(new DrawView(window->Bounds(), "drawing", [](BView* v) {
+		v->SetHighColor(0, 0, 0);
+		v->StrokeLine(BPoint(0, 5), BPoint(29, 5));
+	}, kWhite));
+	struct Place {
+		float left;
+		double scale;
+	} places[] = {{100, 1.0}, {900, 2.0}, {150, 1.0}};
+	window->Show();
+	for (const Place& place : places) {
+		SCOPED_TRACE(place.left);
+		window->MoveTo(place.left, 100);
+		window->Unlock();
+		ASSERT_TRUE(TestApp::WaitFor([&] { return TestApp::CaptureScale(window) == place.scale; }));
+		ASSERT_TRUE(TestApp::WaitForIdle());
+		std::unique_ptr<BBitmap> shown = TestApp::Capture(window);
+		ASSERT_NE(nullptr, shown);
+		EXPECT_EQ(DeviceEdge(30, place.scale), shown->Bounds().IntegerWidth() + 1);
+		// The line is drawn again at the new scale: as many device rows as the scale.
+		for (int y = DeviceEdge(4, place.scale); y < DeviceEdge(7, place.scale); y++) {
+			bool line = y >= DeviceEdge(5, place.scale) && y < DeviceEdge(6, place.scale);
+			EXPECT_EQ(line ? 0 : 255, TestApp::PixelAt(shown.get(), DeviceEdge(15, place.scale), y).red)
+				<< "device row " << y;
+		}
+		window->Lock();
+	}
+	window->Quit();
+}
 }
 
 int main(int argc, char** argv)
@@ -347,9 +386,26 @@ int main(int argc, char** argv)
 	for (int i = 1; i < argc; i++) {
 		if (strncmp(argv[i], "--scale=", 8) == 0)
 			sScale = atof(argv[i] + 8);
+		sTwoScreens |= strcmp(argv[i], "--two-screens") == 0;
+	}
+	std::string config;
+	if (sTwoScreens) {
+		// Scales per screen, as a desktop gives a high-density monitor beside an ordinary one.
+		config = "/tmp/pictavo-two-screens-" + std::to_string(getpid()) + ".json";
+		FILE* file = fopen(config.c_str(), "w");
+		if (file == NULL)
+			return 1;
+		fputs("{\"screens\": [{\"name\": \"left\", \"x\": 0, \"y\": 0, \"width\": 800, \"height\": 800},"
+			"{\"name\": \"right\", \"x\": 800, \"y\": 0, \"width\": 800, \"height\": 800}]}", file);
+		fclose(file);
+		setenv("QT_SCREEN_SCALE_FACTORS", "left=1;right=2", 1);
+		setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).c_str(), 1);
 	}
 	char factor[32];
 	snprintf(factor, sizeof(factor), "%g", sScale);
 	setenv("QT_SCALE_FACTOR", factor, 1);
-	return RUN_ALL_TESTS();
+	int result = RUN_ALL_TESTS();
+	if (!config.empty())
+		unlink(config.c_str());
+	return result;
 }
