@@ -4,11 +4,12 @@
 
 #include <stdlib.h>
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -40,12 +41,16 @@ TestHome::~TestHome()
 		 it.increment(ignored)) {
 		fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
 	}
-	// A thread of the program under test may still be finishing a write (settings at quit, a thumbnail
-	// attribute) while the folder goes; try again until nothing is left.
-	for (int attempt = 0; attempt < 100 && fs::exists(fPath, ignored); attempt++) {
+	// Everything of the program under test has ended by now. Whatever still writes here outlived its test:
+	// say what it left instead of hiding it.
+	fs::remove_all(fPath, ignored);
+	if (fs::exists(fPath, ignored)) {
+		std::string left;
+		for (auto it = fs::recursive_directory_iterator(fPath, ignored); it != fs::recursive_directory_iterator();
+			 it.increment(ignored))
+			left += "\n  " + it->path().string();
+		ADD_FAILURE() << "something still wrote into the private home after the test:" << left;
 		fs::remove_all(fPath, ignored);
-		if (fs::exists(fPath, ignored))
-			std::this_thread::yield();
 	}
 }
 
