@@ -161,6 +161,8 @@ std::atomic<int32> sDecodeThreads(0);
 // wait meanwhile are bounded in bytes too, so that the largest cells keep fewer ahead.
 const int32 kAheadPerThread = 16;
 const size_t kAheadBytes = 16 * 1024 * 1024;
+// Finished cells published under one lock of the window at most.
+const size_t kPublishedTogether = 32;
 
 // How many requests a run of threads hands to the pool at once for cells of size: never less than the head
 // and one per thread.
@@ -340,10 +342,10 @@ ptvTumbnailWorker::doWork(void* data)
 		pool.Finish(ahead.front());
 		if (ApplicationQuitting())
 			return 0;
-		// The head and every request right behind it that is decoded already are published under one lock
-		// of the window, still in request order.
+		// The head and the requests right behind it that are decoded already are published under one lock
+		// of the window, still in request order; a few at a time, so the window waits little for its lock.
 		size_t count = 1;
-		while (count < ahead.size() && pool.IsDone(ahead[count]))
+		while (count < ahead.size() && count < kPublishedTogether && pool.IsDone(ahead[count]))
 			count++;
 		std::vector<ptvTumbnailPublication> cells;
 		cells.reserve(count);
