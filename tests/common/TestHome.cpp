@@ -1,5 +1,7 @@
 #include "TestHome.h"
 
+#include <app/private/LockCheck.h>
+
 #include <stdlib.h>
 
 #include <gtest/gtest.h>
@@ -26,6 +28,9 @@ TestHome::TestHome()
 	for (const char* folder : {".config", ".local/share", ".cache", ".local/state", ".runtime", "Desktop"})
 		fs::create_directories(fPath + "/" + folder);
 	fs::permissions(fPath + "/.runtime", fs::perms::owner_all, fs::perm_options::replace);
+	// A call made without the lock it needs fails the test (debug and sanitizer builds check).
+	if (!BPrivate::lock_check_action_from_environment())
+		BPrivate::set_lock_check_action(BPrivate::B_LOCK_CHECK_ABORT);
 }
 
 TestHome::~TestHome()
