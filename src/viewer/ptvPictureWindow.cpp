@@ -358,9 +358,8 @@ void ptvPictureWindow::MessageReceived(BMessage* message)
 			BEntry entry(&pictureView->ref, false);
 			if (entry.InitCheck() != B_OK)
 				break;
-			// ShowWith shows the window once it has the image: shown before, an early "Ok" found no image
-			// and did nothing.
 			ptvSetBackgroundWindow* background = new ptvSetBackgroundWindow();
+			background->Show();
 			background->ShowWith(&entry);
 			break;
 		}
