@@ -7,6 +7,7 @@
 #include <Window.h>
 #include <WindowRegistry.h>
 
+#include "app/private/LockCheck.h"
 #include "app/private/LooperPrivate.h"
 #include "interface/display/DisplayServer.h"
 #include "interface/display/DisplayState.h"
@@ -191,6 +192,9 @@ BPoint WindowPointOf(BView* view, BPoint where, BWindow** window)
 TestApp::TestApp(std::function<BApplication*()> create, const char* signature)
 {
 	setenv("QT_QPA_PLATFORM", "offscreen", 0);
+	// A call made without the lock it needs fails the test (debug and sanitizer builds check).
+	if (!BPrivate::lock_check_action_from_environment())
+		BPrivate::set_lock_check_action(BPrivate::B_LOCK_CHECK_ABORT);
 	auto run = std::make_shared<RunState>();
 	sRun = run;
 	std::string appSignature = signature != nullptr ? signature : "application/x-vnd.pictavo-test";
