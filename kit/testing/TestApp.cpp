@@ -616,6 +616,29 @@ rgb_color TestApp::ScreenPixelAt(BPoint screenWhere)
 	return color;
 }
 
+std::unique_ptr<BBitmap> TestApp::CaptureScreen(BRect screenFrame)
+{
+	QImage grabbed;
+	OnDisplayThread([&] {
+		QScreen* screen = QGuiApplication::primaryScreen();
+		if (screen == nullptr)
+			return;
+		grabbed = screen->grabWindow(0, static_cast<int>(screenFrame.left), static_cast<int>(screenFrame.top),
+			screenFrame.IntegerWidth() + 1, screenFrame.IntegerHeight() + 1).toImage();
+	});
+	if (grabbed.isNull())
+		return nullptr;
+	grabbed = grabbed.convertToFormat(QImage::Format_RGB32);
+	auto bitmap = std::make_unique<BBitmap>(BRect(0, 0, grabbed.width() - 1, grabbed.height() - 1), B_RGBA32);
+	for (int y = 0; y < grabbed.height(); y++) {
+		uint8* row = static_cast<uint8*>(bitmap->Bits()) + y * bitmap->BytesPerRow();
+		memcpy(row, grabbed.constScanLine(y), grabbed.width() * 4);
+		for (int x = 0; x < grabbed.width(); x++)
+			row[x * 4 + 3] = 255;
+	}
+	return bitmap;
+}
+
 int32 TestApp::NativeCursorShape(BWindow* window)
 {
 	WindowLinkRef link = LinkOf(window);
