@@ -1,6 +1,7 @@
 // BLooper: a message loop on a thread of its own, the process-wide handler registry, and idle detection.
 #include <Looper.h>
 
+#include <app/private/LockCheck.h>
 #include <app/private/LooperPrivate.h>
 #include <app/private/MessageDelivery.h>
 #include <kernel/private/ThreadPrivate.h>
@@ -432,6 +433,7 @@ int32 LoopEntry(void* data)
 
 void BLooper::AddHandler(BHandler* handler)
 {
+	KIT_CHECK_LOCK(this);
 	if (handler == nullptr)
 		return;
 	AppRegistry& registry = the_app_registry();
@@ -446,6 +448,7 @@ void BLooper::AddHandler(BHandler* handler)
 
 bool BLooper::RemoveHandler(BHandler* handler)
 {
+	KIT_CHECK_LOCK(this);
 	if (handler == nullptr || handler == this)
 		return false;
 	AppRegistry& registry = the_app_registry();
@@ -492,6 +495,7 @@ BHandler* BLooper::PreferredHandler() const
 
 void BLooper::SetPreferredHandler(BHandler* handler)
 {
+	KIT_CHECK_LOCK(this);
 	if (handler != nullptr && handler->Looper() != this)
 		return;
 	fData->preferred = handler;
@@ -526,6 +530,7 @@ thread_id BLooper::Run()
 
 void BLooper::Quit()
 {
+	KIT_CHECK_LOCK(this);
 	if (fData->thread < 0) {
 		// Never run: nothing else can be inside it.
 		if (fData->deleteOnQuit)

@@ -5,6 +5,7 @@
 #include <View.h>
 #include <Window.h>
 
+#include "app/private/LockCheck.h"
 #include "app/private/MessageDelivery.h"
 #include "display/DisplayServer.h"
 #include "display/PixelFormat.h"
@@ -67,6 +68,7 @@ void EndDragImage()
 
 void BView::DragMessage(BMessage* message, BRect dragRect, BHandler* replyTo)
 {
+	KIT_CHECK_LOCK(fWindow);
 	if (fWindow == NULL || !dragRect.IsValid())
 		return;
 	// The platform shows the rectangle's outline while dragging.
@@ -91,6 +93,7 @@ void BView::DragMessage(BMessage* message, BBitmap* image, BPoint offset, BHandl
 
 void BView::DragMessage(BMessage* message, BBitmap* image, drawing_mode dragMode, BPoint offset, BHandler* replyTo)
 {
+	KIT_CHECK_LOCK(fWindow);
 	// The view owns the image; the display server gets a copy of its pixels.
 	QImage picture;
 	if (image != NULL && image->InitCheck() == B_OK) {

@@ -12,6 +12,7 @@
 #include <Region.h>
 #include <Window.h>
 
+#include "app/private/LockCheck.h"
 #include "display/QtConvert.h"
 #include "display/WindowData.h"
 
@@ -95,6 +96,7 @@ void BView::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage
 
 void BView::MakeFocus(bool focus)
 {
+	KIT_CHECK_LOCK(fWindow);
 	if (fWindow == NULL)
 		return;
 	BWindow::Data* data = DataOf(fWindow);
@@ -239,6 +241,7 @@ void BView::Private::DetachTree(BView* view)
 
 void BView::AddChild(BView* child, BView* before)
 {
+	KIT_CHECK_LOCK(fWindow);
 	if (child == NULL || child == this || child->fParent != NULL || child->fWindow != NULL)
 		return;
 	if (before != NULL && before->fParent != this)
@@ -274,6 +277,7 @@ void BView::AddChild(BView* child, BView* before)
 
 bool BView::RemoveChild(BView* child)
 {
+	KIT_CHECK_LOCK(fWindow);
 	if (child == NULL || child->fParent != this)
 		return false;
 	if (fWindow != NULL) {
@@ -523,6 +527,7 @@ void BView::MoveTo(BPoint where)
 
 void BView::MoveTo(float x, float y)
 {
+	KIT_CHECK_LOCK(fWindow);
 	x = roundf(x);
 	y = roundf(y);
 	if (x == fFrame.left && y == fFrame.top)
@@ -537,6 +542,7 @@ void BView::ResizeBy(float dh, float dv)
 
 void BView::ResizeTo(float width, float height)
 {
+	KIT_CHECK_LOCK(fWindow);
 	width = roundf(width);
 	height = roundf(height);
 	if (width == fFrame.Width() && height == fFrame.Height())
@@ -576,6 +582,7 @@ void BView::ScrollTo(float x, float y)
 
 void BView::ScrollTo(BPoint where)
 {
+	KIT_CHECK_LOCK(fWindow);
 	where.x = roundf(where.x);
 	where.y = roundf(where.y);
 	if (where == fBoundsOrigin)
@@ -615,6 +622,7 @@ uint32 BView::ResizingMode() const
 
 void BView::SetResizingMode(uint32 mode)
 {
+	KIT_CHECK_LOCK(fWindow);
 	fResizingMode = mode & _RESIZE_MASK_;
 }
 
@@ -625,6 +633,7 @@ uint32 BView::Flags() const
 
 void BView::SetFlags(uint32 flags)
 {
+	KIT_CHECK_LOCK(fWindow);
 	fFlags = flags & ~_RESIZE_MASK_;
 	if (fWindow != NULL) {
 		window_private::GeometryChanged(fWindow);
@@ -635,6 +644,7 @@ void BView::SetFlags(uint32 flags)
 
 void BView::Show()
 {
+	KIT_CHECK_LOCK(fWindow);
 	if (fHiddenLevel <= 0)
 		return;
 	fHiddenLevel--;
@@ -646,6 +656,7 @@ void BView::Show()
 
 void BView::Hide()
 {
+	KIT_CHECK_LOCK(fWindow);
 	if (fHiddenLevel == 0 && fWindow != NULL)
 		window_private::Invalidate(fWindow, window_private::VisibleRegion(this, false));
 	fHiddenLevel++;
@@ -687,6 +698,7 @@ bool BView::IsPrinting() const
 
 void BView::GetMouse(BPoint* location, uint32* buttons, bool checkMessageQueue)
 {
+	KIT_CHECK_LOCK(fWindow);
 	BPoint where(0, 0);
 	uint32 held = 0;
 	if (fWindow != NULL) {
@@ -739,6 +751,7 @@ void BView::GetMouse(BPoint* location, uint32* buttons, bool checkMessageQueue)
 
 status_t BView::SetEventMask(uint32 mask, uint32 options)
 {
+	KIT_CHECK_LOCK(fWindow);
 	fEventMask = mask;
 	fEventOptions = options;
 	return B_OK;
@@ -751,6 +764,7 @@ uint32 BView::EventMask()
 
 status_t BView::SetMouseEventMask(uint32 mask, uint32 options)
 {
+	KIT_CHECK_LOCK(fWindow);
 	if (fWindow == NULL)
 		return B_ERROR;
 	BWindow::Data* data = DataOf(fWindow);
@@ -769,6 +783,7 @@ status_t BView::SetMouseEventMask(uint32 mask, uint32 options)
 
 void BView::SetViewCursor(const BCursor* cursor, bool sync)
 {
+	KIT_CHECK_LOCK(fWindow);
 	fState->cursor = cursor != NULL ? cursor->ID() : 0;
 	if (fWindow != NULL)
 		window_private::UpdateCursor(fWindow);
@@ -778,6 +793,7 @@ void BView::SetViewCursor(const BCursor* cursor, bool sync)
 
 void BView::Invalidate(BRect invalRect)
 {
+	KIT_CHECK_LOCK(fWindow);
 	if (fWindow == NULL || !invalRect.IsValid())
 		return;
 	QPointF offset = window_private::ViewToWindowOffset(this);
@@ -788,6 +804,7 @@ void BView::Invalidate(BRect invalRect)
 
 void BView::Invalidate(const BRegion* invalRegion)
 {
+	KIT_CHECK_LOCK(fWindow);
 	if (fWindow == NULL || invalRegion == NULL)
 		return;
 	QPointF offset = window_private::ViewToWindowOffset(this);
@@ -798,6 +815,7 @@ void BView::Invalidate(const BRegion* invalRegion)
 
 void BView::Invalidate()
 {
+	KIT_CHECK_LOCK(fWindow);
 	if (fWindow == NULL)
 		return;
 	window_private::Invalidate(fWindow, window_private::VisibleRegion(this, false));
@@ -819,6 +837,7 @@ void BView::Sync() const
 
 void BView::SetDrawingMode(drawing_mode mode)
 {
+	KIT_CHECK_LOCK(fWindow);
 	fState->mode = mode;
 }
 
@@ -829,6 +848,7 @@ drawing_mode BView::DrawingMode() const
 
 void BView::SetBlendingMode(source_alpha srcAlpha, alpha_function alphaFunc)
 {
+	KIT_CHECK_LOCK(fWindow);
 	fState->sourceAlpha = srcAlpha;
 	fState->alphaFunction = alphaFunc;
 }
@@ -843,6 +863,7 @@ void BView::GetBlendingMode(source_alpha* srcAlpha, alpha_function* alphaFunc) c
 
 void BView::SetPenSize(float size)
 {
+	KIT_CHECK_LOCK(fWindow);
 	fState->penSize = size < 0 ? 0 : size;
 }
 
@@ -853,6 +874,7 @@ float BView::PenSize() const
 
 void BView::SetLineMode(cap_mode lineCap, join_mode lineJoin, float miterLimit)
 {
+	KIT_CHECK_LOCK(fWindow);
 	fState->cap = lineCap;
 	fState->join = lineJoin;
 	fState->miter = miterLimit;
@@ -875,6 +897,7 @@ float BView::LineMiterLimit() const
 
 void BView::SetOrigin(BPoint where)
 {
+	KIT_CHECK_LOCK(fWindow);
 	fState->origin = where;
 	if (fWindow != NULL)
 		window_private::GeometryChanged(fWindow);
@@ -892,6 +915,7 @@ BPoint BView::Origin() const
 
 void BView::PushState()
 {
+	KIT_CHECK_LOCK(fWindow);
 	State saved = *fState;
 	saved.stack.clear();
 	saved.lines.clear();
@@ -902,6 +926,7 @@ void BView::PushState()
 
 void BView::PopState()
 {
+	KIT_CHECK_LOCK(fWindow);
 	if (fState->stack.empty())
 		return;
 	State restored = std::move(fState->stack.back());
@@ -918,6 +943,7 @@ void BView::PopState()
 
 void BView::SetViewColor(rgb_color color)
 {
+	KIT_CHECK_LOCK(fWindow);
 	if (fState->view == color)
 		return;
 	fState->view = color;
@@ -937,6 +963,7 @@ rgb_color BView::ViewColor() const
 
 void BView::SetHighColor(rgb_color color)
 {
+	KIT_CHECK_LOCK(fWindow);
 	fState->high = color;
 }
 
@@ -952,6 +979,7 @@ rgb_color BView::HighColor() const
 
 void BView::SetLowColor(rgb_color color)
 {
+	KIT_CHECK_LOCK(fWindow);
 	fState->low = color;
 }
 
@@ -967,6 +995,7 @@ rgb_color BView::LowColor() const
 
 void BView::SetFont(const BFont* font, uint32 mask)
 {
+	KIT_CHECK_LOCK(fWindow);
 	if (font == NULL)
 		return;
 	BFont& own = fState->font;
@@ -1004,6 +1033,7 @@ void BView::GetFont(BFont* font) const
 
 void BView::SetFontSize(float size)
 {
+	KIT_CHECK_LOCK(fWindow);
 	fState->font.SetSize(size);
 }
 
@@ -1035,6 +1065,7 @@ void BView::TruncateString(BString* in_out, uint32 mode, float width) const
 
 void BView::ConstrainClippingRegion(BRegion* region)
 {
+	KIT_CHECK_LOCK(fWindow);
 	if (region == NULL) {
 		fState->hasClip = false;
 		fState->clip = QRegion();

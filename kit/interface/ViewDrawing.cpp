@@ -16,6 +16,7 @@
 #include <Region.h>
 #include <Window.h>
 
+#include "app/private/LockCheck.h"
 #include "display/DeviceScale.h"
 #include "display/FontEngine.h"
 #include "display/PixelFormat.h"
@@ -291,16 +292,19 @@ QPen OutlinePen(const Drawing& drawing, const BView::State& state, const QBrush&
 
 void BView::MovePenTo(BPoint point)
 {
+	KIT_CHECK_LOCK(fWindow);
 	fState->pen = point;
 }
 
 void BView::MovePenTo(float x, float y)
 {
+	KIT_CHECK_LOCK(fWindow);
 	fState->pen = BPoint(x, y);
 }
 
 void BView::MovePenBy(float x, float y)
 {
+	KIT_CHECK_LOCK(fWindow);
 	fState->pen.x += x;
 	fState->pen.y += y;
 }
@@ -317,6 +321,7 @@ void BView::StrokeLine(BPoint toPoint, pattern p)
 
 void BView::StrokeLine(BPoint start, BPoint end, pattern p)
 {
+	KIT_CHECK_LOCK(fWindow);
 	fState->pen = end;
 	Drawing drawing(this, *fState);
 	if (!drawing.IsValid())
@@ -349,6 +354,7 @@ void BView::StrokeLine(BPoint start, BPoint end, pattern p)
 
 void BView::BeginLineArray(int32 count)
 {
+	KIT_CHECK_LOCK(fWindow);
 	fState->inLineArray = true;
 	fState->lines.clear();
 	if (count > 0)
@@ -357,6 +363,7 @@ void BView::BeginLineArray(int32 count)
 
 void BView::AddLine(BPoint start, BPoint end, rgb_color color)
 {
+	KIT_CHECK_LOCK(fWindow);
 	if (!fState->inLineArray)
 		return;
 	fState->lines.push_back(State::Line{start, end, color});
@@ -364,6 +371,7 @@ void BView::AddLine(BPoint start, BPoint end, rgb_color color)
 
 void BView::EndLineArray()
 {
+	KIT_CHECK_LOCK(fWindow);
 	if (!fState->inLineArray)
 		return;
 	fState->inLineArray = false;
@@ -383,6 +391,7 @@ void BView::EndLineArray()
 
 void BView::StrokeRect(BRect rect, pattern p)
 {
+	KIT_CHECK_LOCK(fWindow);
 	if (!rect.IsValid())
 		return;
 	Drawing drawing(this, *fState);
@@ -412,6 +421,7 @@ void BView::StrokeRect(BRect rect, pattern p)
 
 void BView::FillRect(BRect rect, pattern p)
 {
+	KIT_CHECK_LOCK(fWindow);
 	if (!rect.IsValid())
 		return;
 	Drawing drawing(this, *fState);
@@ -481,6 +491,7 @@ void DrawShape(BView* view, const BView::State& state, const pattern& p, ShapeKi
 
 void BView::StrokeRoundRect(BRect rect, float xRadius, float yRadius, pattern p)
 {
+	KIT_CHECK_LOCK(fWindow);
 	DrawShape(this, *fState, p, kStroke, rect, [&](QPainter* painter, const Drawing& d) {
 		QRectF area = d.Area(rect).adjusted(0.5, 0.5, -0.5, -0.5);
 		painter->drawRoundedRect(area, xRadius, yRadius);
@@ -489,6 +500,7 @@ void BView::StrokeRoundRect(BRect rect, float xRadius, float yRadius, pattern p)
 
 void BView::FillRoundRect(BRect rect, float xRadius, float yRadius, pattern p)
 {
+	KIT_CHECK_LOCK(fWindow);
 	DrawShape(this, *fState, p, kFill, rect, [&](QPainter* painter, const Drawing& d) {
 		painter->drawRoundedRect(d.Area(rect), xRadius + 0.5, yRadius + 0.5);
 	});
@@ -501,6 +513,7 @@ void BView::StrokeEllipse(BPoint center, float xRadius, float yRadius, pattern p
 
 void BView::StrokeEllipse(BRect rect, pattern p)
 {
+	KIT_CHECK_LOCK(fWindow);
 	DrawShape(this, *fState, p, kStroke, rect, [&](QPainter* painter, const Drawing& d) {
 		painter->drawEllipse(d.Area(rect).adjusted(0.5, 0.5, -0.5, -0.5));
 	});
@@ -513,6 +526,7 @@ void BView::FillEllipse(BPoint center, float xRadius, float yRadius, pattern p)
 
 void BView::FillEllipse(BRect rect, pattern p)
 {
+	KIT_CHECK_LOCK(fWindow);
 	DrawShape(this, *fState, p, kFill, rect, [&](QPainter* painter, const Drawing& d) {
 		painter->drawEllipse(d.Area(rect));
 	});
@@ -526,6 +540,7 @@ void BView::StrokeArc(BPoint center, float xRadius, float yRadius, float startAn
 
 void BView::StrokeArc(BRect rect, float startAngle, float arcAngle, pattern p)
 {
+	KIT_CHECK_LOCK(fWindow);
 	DrawShape(this, *fState, p, kStroke, rect, [&](QPainter* painter, const Drawing& d) {
 		painter->drawArc(d.Area(rect).adjusted(0.5, 0.5, -0.5, -0.5), static_cast<int>(startAngle * 16),
 			static_cast<int>(arcAngle * 16));
@@ -540,6 +555,7 @@ void BView::FillArc(BPoint center, float xRadius, float yRadius, float startAngl
 
 void BView::FillArc(BRect rect, float startAngle, float arcAngle, pattern p)
 {
+	KIT_CHECK_LOCK(fWindow);
 	DrawShape(this, *fState, p, kFill, rect, [&](QPainter* painter, const Drawing& d) {
 		painter->drawPie(d.Area(rect), static_cast<int>(startAngle * 16), static_cast<int>(arcAngle * 16));
 	});
@@ -565,6 +581,7 @@ void BView::StrokePolygon(const BPolygon* polygon, bool closed, pattern p)
 
 void BView::StrokePolygon(const BPoint* pointArray, int32 numPoints, bool closed, pattern p)
 {
+	KIT_CHECK_LOCK(fWindow);
 	if (pointArray == NULL || numPoints <= 0)
 		return;
 	if (fState->penSize <= 1) {
@@ -599,6 +616,7 @@ void BView::FillPolygon(const BPolygon* polygon, pattern p)
 
 void BView::FillPolygon(const BPoint* pointArray, int32 numPoints, pattern p)
 {
+	KIT_CHECK_LOCK(fWindow);
 	if (pointArray == NULL || numPoints < 3)
 		return;
 	// The fill covers the pixels inside the outline and the outline itself, as the platform's does.
@@ -646,6 +664,7 @@ void BView::DrawString(const char* string, int32 length, escapement_delta* delta
 
 void BView::DrawString(const char* string, int32 length, BPoint location, escapement_delta* delta)
 {
+	KIT_CHECK_LOCK(fWindow);
 	if (string == NULL || length <= 0)
 		return;
 	length = static_cast<int32>(strnlen(string, length));
@@ -771,6 +790,7 @@ const QImage* Reduced(const BBitmap* bitmap, const QImage& image, const QRectF& 
 
 void BView::DrawBitmap(const BBitmap* bitmap, BRect srcRect, BRect dstRect, uint32 options)
 {
+	KIT_CHECK_LOCK(fWindow);
 	if (bitmap == NULL || bitmap->InitCheck() != B_OK || !srcRect.IsValid() || !dstRect.IsValid())
 		return;
 	Drawing drawing(this, *fState);
@@ -880,6 +900,7 @@ void BView::DrawBitmapAsync(const BBitmap* bitmap)
 
 void BView::CopyBits(BRect src, BRect dst)
 {
+	KIT_CHECK_LOCK(fWindow);
 	Drawing drawing(this, *fState);
 	if (!drawing.IsValid())
 		return;

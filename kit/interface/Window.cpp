@@ -9,6 +9,7 @@
 #include <View.h>
 #include <WindowRegistry.h>
 
+#include "app/private/LockCheck.h"
 #include "display/DisplayServer.h"
 #include "display/DisplayState.h"
 #include "display/QtConvert.h"
@@ -252,6 +253,7 @@ void BWindow::WindowActivated(bool active) {}
 
 void BWindow::Minimize(bool minimize)
 {
+	KIT_CHECK_LOCK(this);
 	fData->minimized = minimize;
 	if (fData->link) {
 		WindowLinkRef link = fData->link;
@@ -276,6 +278,7 @@ void BWindow::Zoom()
 
 void BWindow::SetZoomLimits(float maxWidth, float maxHeight)
 {
+	KIT_CHECK_LOCK(this);
 	fData->zoomWidth = maxWidth;
 	fData->zoomHeight = maxHeight;
 }
@@ -354,6 +357,7 @@ void BWindow::AddShortcut(uint32 key, uint32 modifiers, BMessage* message)
 
 void BWindow::AddShortcut(uint32 key, uint32 modifiers, BMessage* message, BHandler* target)
 {
+	KIT_CHECK_LOCK(this);
 	if (message == NULL)
 		return;
 	RemoveShortcut(key, modifiers);
@@ -367,6 +371,7 @@ void BWindow::AddShortcut(uint32 key, uint32 modifiers, BMessage* message, BHand
 
 void BWindow::RemoveShortcut(uint32 key, uint32 modifiers)
 {
+	KIT_CHECK_LOCK(this);
 	key = ShortcutKey(key);
 	modifiers = ShortcutModifiers(modifiers);
 	auto& list = fData->shortcuts;
@@ -411,6 +416,7 @@ BWindow::button_view_hook window_button_view_hook()
 
 void BWindow::SetDefaultButton(BButton* button)
 {
+	KIT_CHECK_LOCK(this);
 	BButton* previous = fData->defaultButton;
 	if (previous == button)
 		return;
@@ -440,6 +446,7 @@ BMenuBar* BWindow::KeyMenuBar() const
 
 void BWindow::SetKeyMenuBar(BMenuBar* bar)
 {
+	KIT_CHECK_LOCK(this);
 	fData->keyMenuBar = bar;
 }
 
@@ -467,6 +474,7 @@ void BWindow::MoveTo(BPoint point)
 
 void BWindow::MoveTo(float x, float y)
 {
+	KIT_CHECK_LOCK(this);
 	x = roundf(x);
 	y = roundf(y);
 	if (x == fData->frame.left && y == fData->frame.top)
@@ -492,6 +500,7 @@ void window_apply_size(BWindow* window, float width, float height);
 
 void BWindow::ResizeTo(float width, float height)
 {
+	KIT_CHECK_LOCK(this);
 	width = roundf(fminf(fmaxf(width, fData->minWidth), fData->maxWidth));
 	height = roundf(fminf(fmaxf(height, fData->minHeight), fData->maxHeight));
 	if (width == fData->frame.Width() && height == fData->frame.Height())
@@ -530,6 +539,7 @@ void BWindow::CenterOnScreen()
 
 void BWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight)
 {
+	KIT_CHECK_LOCK(this);
 	if (maxWidth < minWidth)
 		maxWidth = minWidth;
 	if (maxHeight < minHeight)
@@ -609,6 +619,8 @@ void BWindow::Show()
 	Data* data = fData;
 	if (data->offscreen)
 		return;
+	// The first Show() starts the thread and may come from anyone; later ones need the lock.
+	KIT_CHECK_LOCK(data->everShown ? this : NULL);
 	if (--data->showLevel == 0) {
 		if (data->link) {
 			WindowLinkRef link = data->link;
@@ -629,6 +641,7 @@ void BWindow::Show()
 
 void BWindow::Hide()
 {
+	KIT_CHECK_LOCK(this);
 	Data* data = fData;
 	if (data->offscreen)
 		return;
@@ -651,6 +664,7 @@ bool BWindow::IsMinimized() const
 
 void BWindow::Activate(bool active)
 {
+	KIT_CHECK_LOCK(this);
 	if (!active || !fData->link || fData->showLevel > 0)
 		return;
 	WindowLinkRef link = fData->link;
@@ -688,6 +702,7 @@ const char* BWindow::Title() const
 
 void BWindow::SetTitle(const char* title)
 {
+	KIT_CHECK_LOCK(this);
 	fData->title = title != NULL ? title : "";
 	SetName(fData->title.c_str());
 	PostSetup(fData);
@@ -695,6 +710,7 @@ void BWindow::SetTitle(const char* title)
 
 status_t BWindow::SetType(window_type type)
 {
+	KIT_CHECK_LOCK(this);
 	window_look look;
 	window_feel feel;
 	LookAndFeelOf(type, &look, &feel);
@@ -724,6 +740,7 @@ window_type BWindow::Type() const
 
 status_t BWindow::SetLook(window_look look)
 {
+	KIT_CHECK_LOCK(this);
 	fData->look = look;
 	PostSetup(fData);
 	return B_OK;
@@ -736,6 +753,7 @@ window_look BWindow::Look() const
 
 status_t BWindow::SetFeel(window_feel feel)
 {
+	KIT_CHECK_LOCK(this);
 	fData->feel = feel;
 	PostSetup(fData);
 	return B_OK;
@@ -748,6 +766,7 @@ window_feel BWindow::Feel() const
 
 status_t BWindow::SetFlags(uint32 flags)
 {
+	KIT_CHECK_LOCK(this);
 	fData->flags = flags;
 	PostSetup(fData);
 	return B_OK;
@@ -775,11 +794,13 @@ uint32 BWindow::Workspaces() const
 
 void BWindow::SetWorkspaces(uint32 workspaces)
 {
+	KIT_CHECK_LOCK(this);
 	fData->workspaces = workspaces;
 }
 
 void BWindow::SetPulseRate(bigtime_t rate)
 {
+	KIT_CHECK_LOCK(this);
 	fData->pulseRate = rate;
 	{
 		std::lock_guard<std::mutex> guard(fData->pulse.mutex);

@@ -7,6 +7,7 @@
 #include <View.h>
 #include <Window.h>
 
+#include "app/private/LockCheck.h"
 #include "display/DeviceScale.h"
 #include "display/DisplayServer.h"
 #include "display/QtConvert.h"
@@ -420,6 +421,7 @@ bool BWindow::NeedsUpdate() const
 
 void BWindow::UpdateIfNeeded()
 {
+	KIT_CHECK_LOCK(this);
 	Data* data = fData;
 	if (data->offscreen || data->inUpdate)
 		return;
@@ -444,11 +446,13 @@ void BWindow::UpdateIfNeeded()
 
 void BWindow::DisableUpdates()
 {
+	KIT_CHECK_LOCK(this);
 	fData->updatesDisabled++;
 }
 
 void BWindow::EnableUpdates()
 {
+	KIT_CHECK_LOCK(this);
 	if (fData->updatesDisabled > 0 && --fData->updatesDisabled == 0 && NeedsUpdate())
 		PostMessage(kMsgUpdate);
 }
@@ -466,9 +470,17 @@ void BWindow::EndViewTransaction()
 void BWindow::Flush() const
 {
 	BWindow* self = const_cast<BWindow*>(this);
-	if (fData->offscreen || fData->painted.isEmpty())
+	if (fData->offscreen)
 		return;
-	if (IsLocked() && fData->showLevel <= 0 && fData->updatesDisabled == 0 && !fData->inUpdate) {
+	// Any thread may flush, as on the platform; one without the lock only asks the window's thread to.
+	if (!IsLocked()) {
+		if (!fData->wakePending.exchange(true))
+			self->PostMessage(kMsgUpdate);
+		return;
+	}
+	if (fData->painted.isEmpty())
+		return;
+	if (fData->showLevel <= 0 && fData->updatesDisabled == 0 && !fData->inUpdate) {
 		QRegion painted = fData->painted;
 		fData->painted = QRegion();
 		Present(fData, painted);

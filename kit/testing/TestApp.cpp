@@ -7,6 +7,7 @@
 #include <Window.h>
 #include <WindowRegistry.h>
 
+#include "app/private/LockCheck.h"
 #include "app/private/LooperPrivate.h"
 #include "interface/display/DisplayServer.h"
 #include "interface/display/DisplayState.h"
@@ -191,6 +192,9 @@ BPoint WindowPointOf(BView* view, BPoint where, BWindow** window)
 TestApp::TestApp(std::function<BApplication*()> create, const char* signature)
 {
 	setenv("QT_QPA_PLATFORM", "offscreen", 0);
+	// A call made without the lock it needs fails the test (debug and sanitizer builds check).
+	if (!BPrivate::lock_check_action_from_environment())
+		BPrivate::set_lock_check_action(BPrivate::B_LOCK_CHECK_ABORT);
 	auto run = std::make_shared<RunState>();
 	sRun = run;
 	std::string appSignature = signature != nullptr ? signature : "application/x-vnd.pictavo-test";
@@ -610,6 +614,29 @@ rgb_color TestApp::ScreenPixelAt(BPoint screenWhere)
 		color = make_color(qRed(pixel), qGreen(pixel), qBlue(pixel), 255);
 	});
 	return color;
+}
+
+std::unique_ptr<BBitmap> TestApp::CaptureScreen(BRect screenFrame)
+{
+	QImage grabbed;
+	OnDisplayThread([&] {
+		QScreen* screen = QGuiApplication::primaryScreen();
+		if (screen == nullptr)
+			return;
+		grabbed = screen->grabWindow(0, static_cast<int>(screenFrame.left), static_cast<int>(screenFrame.top),
+			screenFrame.IntegerWidth() + 1, screenFrame.IntegerHeight() + 1).toImage();
+	});
+	if (grabbed.isNull())
+		return nullptr;
+	grabbed = grabbed.convertToFormat(QImage::Format_RGB32);
+	auto bitmap = std::make_unique<BBitmap>(BRect(0, 0, grabbed.width() - 1, grabbed.height() - 1), B_RGBA32);
+	for (int y = 0; y < grabbed.height(); y++) {
+		uint8* row = static_cast<uint8*>(bitmap->Bits()) + y * bitmap->BytesPerRow();
+		memcpy(row, grabbed.constScanLine(y), grabbed.width() * 4);
+		for (int x = 0; x < grabbed.width(); x++)
+			row[x * 4 + 3] = 255;
+	}
+	return bitmap;
 }
 
 int32 TestApp::NativeCursorShape(BWindow* window)

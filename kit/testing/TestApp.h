@@ -101,6 +101,9 @@ public:
 	// What the screen shows at a point (screen coordinates): on a real X server, whichever window is in front
 	// there. (On the offscreen platform the screen holds nothing.)
 	static rgb_color ScreenPixelAt(BPoint screenWhere);
+	// What the screen shows in a rectangle (screen coordinates, inclusive), in device pixels as Capture gives
+	// a window's (NULL where the screen cannot be read).
+	static std::unique_ptr<BBitmap> CaptureScreen(BRect screenFrame);
 	// The labels the kit's controls have drawn shortened with an ellipsis (too wide for their place) since the
 	// last call, each with the width it had to fit; the list starts again empty. Recording starts with the first
 	// call.

@@ -304,6 +304,24 @@ int32 find_int32(BMessage* message, const char* name, int32 fallback)
 	return fallback;
 }
 
+// Refuses an image of more pixels than the caller accepts, for the decoders that cannot say so from their
+// header before allocating (JPEG checks the limit itself, before any decoding).
+class LimitedSink : public RasterSink {
+public:
+	LimitedSink(RasterSink& sink, uint64 limit) : fSink(sink), fLimit(limit) {}
+
+	uint8* Begin(int32 width, int32 height, size_t* bytesPerRow) override
+	{
+		if (fLimit > 0 && uint64(width) * uint64(height) > fLimit)
+			return nullptr;
+		return fSink.Begin(width, height, bytesPerRow);
+	}
+
+private:
+	RasterSink& fSink;
+	uint64 fLimit;
+};
+
 class ImageTranslator : public BTranslator {
 public:
 	explicit ImageTranslator(Definition definition) : fDefinition(std::move(definition))
@@ -398,10 +416,17 @@ private:
 		return nullptr;
 	}
 
-	status_t _DecodeInto(BPositionIO* source, BMessage* ioExtension, RasterSink& sink)
+	status_t _DecodeInto(BPositionIO* source, BMessage* ioExtension, RasterSink& target)
 	{
 		DecodeOptions options;
 		options.minimumSide = find_int32(ioExtension, B_TRANSLATOR_EXT_MINIMUM_SIDE, 0);
+		options.coverWidth = find_int32(ioExtension, B_TRANSLATOR_EXT_COVER_WIDTH, 0);
+		options.coverHeight = find_int32(ioExtension, B_TRANSLATOR_EXT_COVER_HEIGHT, 0);
+		int64 limit = 0;
+		if (ioExtension != nullptr && ioExtension->FindInt64(B_TRANSLATOR_EXT_PIXEL_LIMIT, &limit) == B_OK
+			&& limit > 0)
+			options.pixelLimit = uint64(limit);
+		LimitedSink sink(target, options.pixelLimit);
 		DecodeResult result;
 		status_t status;
 		if (fDefinition.decoder == Codec::kJpeg)

@@ -62,5 +62,11 @@ struct TranslatorBitmap {
 #define B_TRANSLATOR_EXT_FULL_WIDTH "pictavo:full_width"
 #define B_TRANSLATOR_EXT_FULL_HEIGHT "pictavo:full_height"
 #define B_TRANSLATOR_EXT_QUALITY "pictavo:quality"
+// Kit extensions, in: a box (int32 width and height) that the delivered bitmap must cover once fitted into it;
+// a decoder that can reduce while decoding (JPEG) delivers the smallest such reduction. The largest number of
+// pixels (int64) the caller accepts: a larger image fails with B_NO_MEMORY before its pixels are allocated.
+#define B_TRANSLATOR_EXT_COVER_WIDTH "pictavo:cover_width"
+#define B_TRANSLATOR_EXT_COVER_HEIGHT "pictavo:cover_height"
+#define B_TRANSLATOR_EXT_PIXEL_LIMIT "pictavo:pixel_limit"
 
 #endif

@@ -257,6 +257,8 @@ ptvWindow::DirLooper(void* data)
 		window->folderImages->MakeEmpty();
 		window->folderImageNodes.clear();
 	}
+	// The viewer's images decoded ahead were neighbours in the old list.
+	window->pictureMessenger.SendMessage(ptvPictureWindow::kFolderChanged);
 	if (list)
 		window->liveRows = 0;
 	for (int32 i = 0; i < window->watchedNodes.CountItems(); i++) {

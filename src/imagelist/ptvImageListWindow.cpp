@@ -66,9 +66,10 @@ ptvImageListWindow::ptvImageListWindow(ptvWindow* theOwner)
 	AddChild(scrollView);
 
 	FrameResized(300, 300);
-	// The window's thread runs from now on while the window stays hidden.
-	Show();
+	// The window's thread runs from now on while the window stays hidden. Hide first: once Show has started
+	// the thread, the lock is the thread's, and nothing here may touch the window any more.
 	Hide();
+	Show();
 }
 
 ptvImageListWindow::~ptvImageListWindow()

@@ -8,11 +8,13 @@
 #include <Path.h>
 #include <Screen.h>
 #include <TranslationUtils.h>
+#include <TranslatorFormats.h>
 #include <Window.h>
 
 #include "BBitmapView.h"
 #include "ColorPacking.h"
 #include "ptvApplication.h"
+#include "ptvImageLoader.h"
 #include "ptvPictureWindow.h"
 
 #include <stdio.h>
@@ -20,7 +22,8 @@
 
 ptvBigPicture::ptvBigPicture(BRect frame)
 	: BView(frame, NULL, B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_FRAME_EVENTS),
-	  bitmap(NULL), stretch(false), child(NULL), generation(0), lastLoadRefused(false)
+	  bitmap(NULL), stretch(false), child(NULL), generation(0), lastLoadRefused(false),
+	  loader(new ptvImageLoader()), reduced(false), asDecoded(false), imageBounds(0, 0, -1, -1)
 {
 	int32 packed = 0xD8D8D8FF;
 	static_cast<ptvApplication*>(be_app)->GetSettingInt("ptvPictureWindow::BackColor", &packed);
@@ -34,6 +37,7 @@ ptvBigPicture::ptvBigPicture(BRect frame)
 
 ptvBigPicture::~ptvBigPicture()
 {
+	delete loader;
 	delete bitmap;
 }
 
@@ -52,11 +56,13 @@ void ptvBigPicture::SetScrollRange()
 	if (stretch)
 		scrollView->SetDataRect(BRect(0, 0, 0, 0), false);
 	else
-		scrollView->SetDataRect(bitmap->Bounds(), true);
+		scrollView->SetDataRect(imageBounds, true);
 }
 
 void ptvBigPicture::ReleaseBitmap()
 {
+	reduced = false;
+	asDecoded = false;
 	if (bitmap == NULL)
 		return;
 	child->SetBitmap(NULL);
@@ -65,11 +71,36 @@ void ptvBigPicture::ReleaseBitmap()
 	generation++;
 }
 
-bool ptvBigPicture::LoadFrom(BEntry* entry)
+void ptvBigPicture::ReleaseImages()
 {
+	ReleaseBitmap();
+	loader->ReleaseAll();
+}
+
+BRect ptvBigPicture::CoverBox()
+{
+	ptvPictureWindow* window = dynamic_cast<ptvPictureWindow*>(Window());
+	if (window != NULL && !window->IsFullScreen() && window->IsHidden()) {
+		BRect screen = BScreen(B_MAIN_SCREEN_ID).Frame();
+		return BRect(0, 0, screen.Width() - 14, screen.Height() - 42);
+	}
+	return Bounds();
+}
+
+bool ptvBigPicture::LoadFrom(BEntry* entry, const std::vector<entry_ref>& neighbours)
+{
+	// The image shown until now is handed to the loader, which keeps it if a step back would want it.
+	entry_ref previousRef = ref;
+	BBitmap* previous = NULL;
+	if (bitmap != NULL && asDecoded && !reduced) {
+		previous = DetachBitmap();
+		generation++;
+	}
 	ReleaseBitmap();
 	lastLoadRefused = false;
 	if (entry == NULL || entry->IsDirectory()) {
+		delete previous;
+		ReleaseImages();
 		HideWindow();
 		return false;
 	}
@@ -77,29 +108,57 @@ bool ptvBigPicture::LoadFrom(BEntry* entry)
 	char type[B_MIME_TYPE_LENGTH] = "";
 	BNode node(entry);
 	BNodeInfo info(&node);
-	if (info.InitCheck() != B_OK || info.GetType(type) != B_OK || !MimeType_IsImage(type)) {
+	entry_ref shown;
+	BPath path;
+	if (info.InitCheck() != B_OK || info.GetType(type) != B_OK || !MimeType_IsImage(type)
+		|| entry->GetRef(&shown) != B_OK || entry->GetPath(&path) != B_OK) {
+		delete previous;
+		ReleaseImages();
 		HideWindow();
 		return false;
 	}
 
-	BPath path;
-	if (entry->GetPath(&path) != B_OK) {
-		HideWindow();
-		return false;
+	if (Window() != NULL)
+		loader->SetTarget(BMessenger(this));
+	BBitmap* loaded = loader->Show(shown, neighbours, &previousRef, previous, stamp);
+	stamp = ptvImageLoader::StampOf(shown);
+	BRect full(0, 0, -1, -1);
+	if (loaded != NULL) {
+		full = loaded->Bounds();
+	} else {
+		BRect box = CoverBox();
+		BMessage extension;
+		extension.AddInt32(B_TRANSLATOR_EXT_COVER_WIDTH, box.IntegerWidth() + 1);
+		extension.AddInt32(B_TRANSLATOR_EXT_COVER_HEIGHT, box.IntegerHeight() + 1);
+		loaded = BTranslationUtils::GetBitmap(path.Path(), NULL, &extension);
+		int32 fullWidth, fullHeight;
+		if (loaded != NULL) {
+			full = loaded->Bounds();
+			if (extension.FindInt32(B_TRANSLATOR_EXT_FULL_WIDTH, &fullWidth) == B_OK
+				&& extension.FindInt32(B_TRANSLATOR_EXT_FULL_HEIGHT, &fullHeight) == B_OK)
+				full = BRect(0, 0, fullWidth - 1, fullHeight - 1);
+		}
 	}
-	BBitmap* loaded = BTranslationUtils::GetBitmap(path.Path());
 	if (loaded == NULL) {
+		loader->ReleaseAll();
 		lastLoadRefused = true;
 		HideWindow();
 		return false;
 	}
 	bitmap = loaded;
+	imageBounds = full;
+	reduced = loaded->Bounds() != full;
+	asDecoded = true;
 	generation++;
+	if (reduced)
+		loader->DecodeShown();
+	else
+		loader->ForgetShown();
 
 	ptvPictureWindow* window = dynamic_cast<ptvPictureWindow*>(Window());
 	if (window != NULL && !window->IsFullScreen() && window->IsHidden()) {
-		float w = bitmap->Bounds().Width();
-		float h = bitmap->Bounds().Height();
+		float w = imageBounds.Width();
+		float h = imageBounds.Height();
 		BRect screen = BScreen(B_MAIN_SCREEN_ID).Frame();
 		if (w > screen.Width() - 14) {
 			w = screen.Width() - 14;
@@ -113,14 +172,14 @@ bool ptvBigPicture::LoadFrom(BEntry* entry)
 	}
 
 	SetScrollRange();
-	entry->GetRef(&ref);
+	ref = shown;
 	if (Window() != NULL && Window()->IsHidden())
 		Window()->Show();
 
 	if (Window() != NULL) {
 		char title[B_FILE_NAME_LENGTH + 64];
 		snprintf(title, sizeof(title), "Pictavo - %s - %ix%i", ref.name,
-			static_cast<int>(bitmap->Bounds().Width()) + 1, static_cast<int>(bitmap->Bounds().Height()) + 1);
+			static_cast<int>(imageBounds.Width()) + 1, static_cast<int>(imageBounds.Height()) + 1);
 		Window()->SetTitle(title);
 	}
 	child->SetBitmap(bitmap);
@@ -128,11 +187,60 @@ bool ptvBigPicture::LoadFrom(BEntry* entry)
 	return true;
 }
 
+void ptvBigPicture::InstallFull(BBitmap* full)
+{
+	// The same image, only sharper: the view keeps its frame and scroll position, and an effect begun on it
+	// (which waited for this image) still finds its generation.
+	BBitmap* old = bitmap;
+	bitmap = full;
+	child->SetBitmap(full);
+	reduced = false;
+	delete old;
+	if (full->Bounds() != imageBounds) {
+		// A damaged file may decode to another size than its header said.
+		imageBounds = full->Bounds();
+		SetScrollRange();
+		FrameResized(Bounds().Width(), Bounds().Height());
+	}
+	child->Invalidate();
+}
+
+bool ptvBigPicture::EnsureFullImage()
+{
+	if (bitmap == NULL)
+		return false;
+	if (!reduced)
+		return true;
+	bool failed = false;
+	BBitmap* full = loader->TakeShown(true, &failed);
+	if (full == NULL)
+		return false;
+	InstallFull(full);
+	return true;
+}
+
+void ptvBigPicture::MessageReceived(BMessage* message)
+{
+	if (message->what != ptvImageLoader::kDecoded) {
+		BView::MessageReceived(message);
+		return;
+	}
+	if (!reduced)
+		return;
+	bool failed = false;
+	BBitmap* full = loader->TakeShown(false, &failed);
+	if (full != NULL)
+		InstallFull(full);
+}
+
 void ptvBigPicture::ReplaceBitmap(BBitmap* newBitmap)
 {
 	BBitmap* old = bitmap;
 	child->SetBitmap(newBitmap);
 	bitmap = newBitmap;
+	imageBounds = newBitmap->Bounds();
+	reduced = false;
+	asDecoded = false;
 	generation++;
 	delete old;
 }
@@ -149,6 +257,9 @@ void ptvBigPicture::AttachBitmap(BBitmap* attached)
 {
 	bitmap = attached;
 	child->SetBitmap(attached);
+	asDecoded = false;
+	if (attached != NULL)
+		imageBounds = attached->Bounds();
 }
 
 void ptvBigPicture::MouseDown(BPoint)
@@ -167,7 +278,7 @@ void ptvBigPicture::FrameResized(float, float)
 {
 	if (bitmap == NULL)
 		return;
-	BRect bb = bitmap->Bounds();
+	BRect bb = imageBounds;
 	float left, top, right, bottom;
 	if (!stretch) {
 		BRect windowBounds = Window() != NULL ? Window()->Bounds() : Bounds();

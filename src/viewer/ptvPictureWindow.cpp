@@ -22,6 +22,7 @@
 #include "BBitmapView.h"
 #include "ptvApplication.h"
 #include "ptvBigPicture.h"
+#include "ptvImageLoader.h"
 #include "ptvLocale.h"
 #include "ptvPluginInterface.h"
 #include "ptvSetBackgroundWindow.h"
@@ -145,12 +146,12 @@ bool ptvPictureWindow::QuitRequested()
 
 void ptvPictureWindow::SetImageTitle(const char* name)
 {
-	BBitmap* bitmap = pictureView->bitmap;
-	if (bitmap == NULL)
+	if (pictureView->bitmap == NULL)
 		return;
+	BRect bounds = pictureView->ImageBounds();
 	char title[B_FILE_NAME_LENGTH + 64];
 	snprintf(title, sizeof(title), "Pictavo - %s - %ix%i", name != NULL ? name : "",
-		static_cast<int>(bitmap->Bounds().Width()) + 1, static_cast<int>(bitmap->Bounds().Height()) + 1);
+		static_cast<int>(bounds.Width()) + 1, static_cast<int>(bounds.Height()) + 1);
 	SetTitle(title);
 }
 
@@ -173,9 +174,39 @@ void ptvPictureWindow::Navigate(int32 newPosition)
 	pictureView->child->Invalidate();
 }
 
+std::vector<entry_ref> ptvPictureWindow::NeighboursOf(BEntry* entry)
+{
+	std::vector<entry_ref> neighbours;
+	entry_ref shown;
+	if (owner == NULL || entry == NULL || entry->GetRef(&shown) != B_OK)
+		return neighbours;
+	BAutolock listLock(owner->FolderImagesLock());
+	BList* images = owner->folderImages;
+	if (images == NULL)
+		return neighbours;
+	int32 count = images->CountItems();
+	int32 at = -1;
+	if (currentImagePosition >= 0 && currentImagePosition < count
+		&& *static_cast<entry_ref*>(images->ItemAt(currentImagePosition)) == shown) {
+		at = currentImagePosition;
+	} else {
+		for (int32 i = 0; i < count && at < 0; i++)
+			if (*static_cast<entry_ref*>(images->ItemAt(i)) == shown)
+				at = i;
+	}
+	if (at < 0)
+		return neighbours;
+	// Onwards is the likelier step: it is decoded first.
+	if (at + 1 < count)
+		neighbours.push_back(*static_cast<entry_ref*>(images->ItemAt(at + 1)));
+	if (at - 1 >= 0)
+		neighbours.push_back(*static_cast<entry_ref*>(images->ItemAt(at - 1)));
+	return neighbours;
+}
+
 bool ptvPictureWindow::ShowEntry(BEntry* entry)
 {
-	bool loaded = pictureView->LoadFrom(entry);
+	bool loaded = pictureView->LoadFrom(entry, NeighboursOf(entry));
 	pictureView->FrameResized(pictureView->Bounds().Width(), pictureView->Bounds().Height());
 	pictureView->Invalidate();
 	if (!loaded && pictureView->LastLoadRefused()) {
@@ -196,7 +227,7 @@ void ptvPictureWindow::Hide()
 {
 	BWindow::Hide();
 	if (IsHidden())
-		pictureView->ReleaseBitmap();
+		pictureView->ReleaseImages();
 }
 
 int32 ptvPictureWindow::ImageCount() const
@@ -239,7 +270,7 @@ void ptvPictureWindow::ToggleStretch(int32 itemIndex)
 		if (pictureView->stretch)
 			scrollView->SetDataRect(BRect(0, 0, 0, 0), false);
 		else
-			scrollView->SetDataRect(pictureView->bitmap->Bounds(), true);
+			scrollView->SetDataRect(pictureView->ImageBounds(), true);
 	}
 	pictureView->FrameResized(pictureView->Bounds().Width(), pictureView->Bounds().Height());
 }
@@ -320,6 +351,9 @@ void ptvPictureWindow::MessageReceived(BMessage* message)
 		case kFullScreen:
 			ToggleFullScreen();
 			break;
+		case kFolderChanged:
+			pictureView->Loader()->ReleaseNeighbours();
+			break;
 		case kSetBackground: {
 			BEntry entry(&pictureView->ref, false);
 			if (entry.InitCheck() != B_OK)
@@ -369,6 +403,14 @@ void ptvPictureWindow::SaveImage(BMessage* message)
 	if (folderEntry.GetPath(&folder) != B_OK)
 		return;
 	std::string target = std::string(folder.Path()) + "/" + name;
+	// Saved is the full image, never the reduced first frame: wait for it if it is still being decoded.
+	if (!pictureView->EnsureFullImage()) {
+		BAlert* alert = new BAlert(Locale->Text(21, "Warning"),
+			Locale->Text(46, "Failed to save the image on the desired format."), Locale->Text(47, "Darn.."),
+			NULL, NULL, B_WIDTH_AS_USUAL, B_INFO_ALERT);
+		alert->Go();
+		return;
+	}
 
 	// Written beside the target and put in place only once the image is complete: a failed translation (or a
 	// full disk) leaves an existing file as it was.
@@ -418,8 +460,9 @@ int32 ptvPictureWindow::PluginThread(void* data)
 	BBitmap* input = NULL;
 	uint32 generation = 0;
 	if (window != NULL && alive.LockTarget()) {
+		// The effect works on the full image: a reduced first frame waits for it here.
 		if (index >= 0 && index < static_cast<int32>(window->effectsMap.size()) && window->owner != NULL
-			&& window->pictureView->bitmap != NULL) {
+			&& window->pictureView->EnsureFullImage()) {
 			loader = window->owner->pluginManager;
 			plugin = loader != NULL ? loader->BeginUse(window->effectsMap[index]) : NULL;
 		}

@@ -6,6 +6,7 @@
 #ifndef PTV_PICTURE_WINDOW_H
 #define PTV_PICTURE_WINDOW_H
 
+#include <Entry.h>
 #include <TranslationDefs.h>
 #include <Window.h>
 
@@ -25,7 +26,9 @@ public:
 		kFullScreen = 0x10010,
 		kSetBackground = 0x10011,
 		kRunEffect = 0x10032,
-		kClose = 0x10042
+		kClose = 0x10042,
+		// The main window lists another folder: the images decoded ahead are no longer neighbours.
+		kFolderChanged = 'pvFc'
 	};
 	static const char* const kScrollViewName;
 
@@ -62,6 +65,8 @@ private:
 	void ToggleStretch(int32 itemIndex);
 	void ShowSavePanel();
 	void SetImageTitle(const char* name);
+	// The images a step from entry would show: the next, then the previous one in the main window's list.
+	std::vector<entry_ref> NeighboursOf(BEntry* entry);
 
 	int32 saveFormatIndex;
 	ptvBigPicture* pictureView;

@@ -100,6 +100,12 @@ ptvSetBackgroundWindow::ShowWith(BEntry* entry)
 	if (entry == NULL || entry->GetRef(&ref) != B_OK)
 		return;
 	entry->GetPath(&path);
+	// The window may already show (the viewer shows it first): "Ok" pressed while the preview is still being
+	// decoded sets this image, instead of finding no image and doing nothing.
+	if (!Lock())
+		return;
+	image = ref;
+	Unlock();
 
 	// The preview has the screen's proportions, whatever the placement: it shows the desktop's shape.
 	BRect screen = BScreen(B_MAIN_SCREEN_ID).Frame();
@@ -121,7 +127,6 @@ ptvSetBackgroundWindow::ShowWith(BEntry* entry)
 	BRect bounds = Bounds();
 	float left = (bounds.right - bounds.left - width) * 0.5f;
 	previewRect = BRect(left, 5, left + width, 205);
-	image = ref;
 	if (IsHidden())
 		Show();
 	if (BView* view = FindView(kViewName))

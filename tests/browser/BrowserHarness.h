@@ -190,9 +190,10 @@ protected:
 		});
 	}
 
-	// The shown window of a pop-up menu (other than except), and the point of one of its items in its
-	// coordinates. Menu windows come and go: each is looked at only while it is alive and locked.
-	static BWindow* MenuWindow(BWindow* except = NULL)
+	// The shown window of a pop-up menu (other than except; NULL when none shows within timeout), and the
+	// point of one of its items in its coordinates. Menu windows come and go: each is looked at only while it
+	// is alive and locked.
+	static BWindow* MenuWindow(BWindow* except = NULL, bigtime_t timeout = TestApp::kDefaultTimeout)
 	{
 		BWindow* found = NULL;
 		TestApp::WaitFor([&] {
@@ -213,7 +214,7 @@ protected:
 				}
 			}
 			return false;
-		});
+		}, timeout);
 		return found;
 	}
 

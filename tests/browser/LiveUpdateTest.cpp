@@ -1,6 +1,7 @@
 // Changes on disk reaching both views through the node monitor, fast folder switching, quitting while
 // thumbnails are made, and the folder tree's walk to a folder.
 #include "BrowserHarness.h"
+#include "ptvTumbnailWorker.h"
 
 #include <Autolock.h>
 #include <Directory.h>
@@ -386,6 +387,12 @@ TEST_F(Live, QuittingWhileThumbnailsAreMadeEndsCleanly)
 	}
 	for (int i = 0; i < 30; i++)
 		fs::copy_file(large.empty() ? kData + "photo_a.jpg" : large, folder + "/big" + std::to_string(i) + ".jpg");
+	// One decoding thread: a pool of many would finish all 30 at once and publish them together, and the
+	// quit would then come after the work instead of in the middle of it. The pool's own stop is tested apart.
+	struct OneThread {
+		OneThread() { ptvTumbnailWorker::SetDecodeThreads(1); }
+		~OneThread() { ptvTumbnailWorker::SetDecodeThreads(0); }
+	} oneThread;
 	Start();
 	Open(folder);
 	ASSERT_TRUE(TestApp::WaitFor([&] { return GridCount() >= 1; }));

@@ -164,6 +164,10 @@ TEST_F(Tree, TheSelectedRowKeepsAVisibleExpander)
 		entry_ref ref;
 		ASSERT_EQ(get_ref_for_path(path.c_str(), &ref), B_OK);
 		Locked([&] { window->treeView->GoTo(ref); });
+		// Rows are read on threads of their own: wait until every one has been, and drawn.
+		ASSERT_TRUE(TestApp::WaitFor([&] {
+			return Read<bool>([&] { return window->treeView->CountRunningExpansions() == 0; });
+		}));
 		ASSERT_TRUE(TestApp::WaitForIdle());
 	};
 	// The latch's pixels in the row's expander cell (the first column, indented by the row's level).
@@ -187,11 +191,12 @@ TEST_F(Tree, TheSelectedRowKeepsAVisibleExpander)
 	};
 	goTo(chosen);
 	ASSERT_TRUE(Read<bool>([&] { return RowOf(chosen)->IsSelected() && RowOf(chosen)->IsExpanded(); }));
-	int selected = latchPixels();
+	int selected = 0;
+	EXPECT_TRUE(TestApp::WaitFor([&] { return (selected = latchPixels()) > 5; })) << "no latch on the selected row";
 	// The row just below is selected instead: the same row, the same latch, not selected.
 	goTo(home / "chosen/inner");
 	ASSERT_FALSE(Read<bool>([&] { return RowOf(chosen)->IsSelected(); }));
-	int unselected = latchPixels();
-	EXPECT_GT(unselected, 5) << "no latch drawn on an unselected row";
+	int unselected = 0;
+	EXPECT_TRUE(TestApp::WaitFor([&] { return (unselected = latchPixels()) > 5; })) << "no latch on another row";
 	EXPECT_EQ(selected, unselected);
 }

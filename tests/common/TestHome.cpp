@@ -1,12 +1,15 @@
 #include "TestHome.h"
 
+#include <app/private/LockCheck.h>
+
 #include <stdlib.h>
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -25,6 +28,9 @@ TestHome::TestHome()
 	for (const char* folder : {".config", ".local/share", ".cache", ".local/state", ".runtime", "Desktop"})
 		fs::create_directories(fPath + "/" + folder);
 	fs::permissions(fPath + "/.runtime", fs::perms::owner_all, fs::perm_options::replace);
+	// A call made without the lock it needs fails the test (debug and sanitizer builds check).
+	if (!BPrivate::lock_check_action_from_environment())
+		BPrivate::set_lock_check_action(BPrivate::B_LOCK_CHECK_ABORT);
 }
 
 TestHome::~TestHome()
@@ -35,12 +41,16 @@ TestHome::~TestHome()
 		 it.increment(ignored)) {
 		fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
 	}
-	// A thread of the program under test may still be finishing a write (settings at quit, a thumbnail
-	// attribute) while the folder goes; try again until nothing is left.
-	for (int attempt = 0; attempt < 100 && fs::exists(fPath, ignored); attempt++) {
+	// Everything of the program under test has ended by now. Whatever still writes here outlived its test:
+	// say what it left instead of hiding it.
+	fs::remove_all(fPath, ignored);
+	if (fs::exists(fPath, ignored)) {
+		std::string left;
+		for (auto it = fs::recursive_directory_iterator(fPath, ignored); it != fs::recursive_directory_iterator();
+			 it.increment(ignored))
+			left += "\n  " + it->path().string();
+		ADD_FAILURE() << "something still wrote into the private home after the test:" << left;
 		fs::remove_all(fPath, ignored);
-		if (fs::exists(fPath, ignored))
-			std::this_thread::yield();
 	}
 }
 

@@ -215,8 +215,10 @@ TEST_F(FilePanelTest, ASavePanelComingBackShowsTheFolderAsItIsAndKeepsTheTypedNa
 	Settle(window);
 	panel.SetSaveText("new.html");
 	fHome.WriteFile("photos/appeared.jpg", "jpg");
-	fWindow->Activate();
-	window->Activate();
+	for (BWindow* front : {static_cast<BWindow*>(fWindow), window}) {
+		BAutolock lock(front);
+		front->Activate();
+	}
 	EXPECT_TRUE(WaitUntil([&] {
 		window->Lock();
 		int32 count = list->CountItems();

@@ -72,17 +72,8 @@ close_box "$list"
 wait_for "the image list window to close" 20 no_window "$main_pid" "Pictavo ImageList"
 
 step "trash an image"
-# A click that meets the menu while it is still going away is lost: ask again until the question comes.
-ask_trash() {
-	cell_menu 0 83
-	local deadline=$((SECONDS + 8))
-	until has_window "$main_pid" "Question"; do
-		[ $SECONDS -lt $deadline ] || { xdotool key Escape; return 1; }
-		sleep 0.2
-	done
-}
-wait_for "the question whether to trash photo_1.jpg" 40 ask_trash
-wait_window "$main_pid" "Question" 5
+cell_menu 0 83
+wait_window "$main_pid" "Question" 40
 question=$wid
 check_as_asked "$question" "Question"
 shot question

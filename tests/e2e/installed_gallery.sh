@@ -38,19 +38,11 @@ wait_window "$main_pid" "Pictavo ImageList" 20
 list=$wid
 
 step "make a gallery"
-ask_gallery() {
-	xdotool windowactivate --sync "$list" 2>/dev/null || true
-	xdotool mousemove --window "$list" 75 9 click 1
-	wait_for "the Plugins menu" 5 popup_shown
-	xdotool mousemove --window "$list" 110 31 click 1
-	local deadline=$((SECONDS + 5))
-	until has_window "$main_pid" "Pictavo webalbum Plugin"; do
-		[ $SECONDS -lt $deadline ] || { xdotool key Escape; return 1; }
-		sleep 0.2
-	done
-}
-wait_for "the web album window" 30 ask_gallery
-wait_window "$main_pid" "Pictavo webalbum Plugin" 5
+xdotool windowactivate --sync "$list" 2>/dev/null || true
+xdotool mousemove --window "$list" 75 9 click 1
+wait_for "the Plugins menu" 20 popup_shown
+xdotool mousemove --window "$list" 110 31 click 1
+wait_window "$main_pid" "Pictavo webalbum Plugin" 30
 album=$wid
 check_as_asked "$album" "Pictavo webalbum Plugin"
 xdotool mousemove --window "$album" 150 17 click 1

@@ -48,16 +48,8 @@ wait_window "$main_pid" "Pictavo - photo_2.jpg - 2560x1600" 30
 
 # open_menu WINDOW X Y TITLE: clicks a menu bar title and waits for its menu's window.
 open_menu() {
-	local tries
-	for tries in 1 2 3; do
-		xdotool mousemove --window "$1" "$2" "$3" click 1
-		local deadline=$((SECONDS + 5))
-		while [ $SECONDS -lt $deadline ]; do
-			xdotool search --onlyvisible --name "^$4\$" >/dev/null 2>&1 && return 0
-			sleep 0.2
-		done
-	done
-	fail "the $4 menu did not open"
+	xdotool mousemove --window "$1" "$2" "$3" click 1
+	wait_for "the $4 menu" 20 xdotool search --onlyvisible --name "^$4\$"
 }
 
 step "apply an effect"

@@ -10,6 +10,7 @@
 
 #include <ptvPlugin.h>
 
+#include "EffectHarness.h"
 #include "TestApp.h"
 
 #include <gtest/gtest.h>
@@ -21,56 +22,12 @@
 
 namespace {
 
-struct LoadedPlugin {
-	explicit LoadedPlugin(const char* file)
-	{
-		image = load_add_on((std::string(BIN_DIR) + "/plugins/" + file).c_str());
-		void* symbol = nullptr;
-		if (image >= 0 && get_image_symbol(image, "ReturnPlugin", B_SYMBOL_TYPE_TEXT, &symbol) == B_OK)
-			plugin = reinterpret_cast<ptvReturnPluginFunc>(symbol)(1);
-	}
-	~LoadedPlugin()
-	{
-		delete plugin;
-		if (image >= 0)
-			unload_add_on(image);
-	}
-	image_id image = -1;
-	ptvPlugin* plugin = nullptr;
-};
+using namespace effect_test;
 
-// Runs ProcessImage on a thread of its own, as the effect runner does.
-class EffectRun {
-public:
-	EffectRun(ptvPlugin* plugin, BBitmap* in)
-		: fThread([this, plugin, in] {
-			  fResult = plugin->ProcessImage(in, &fOut);
-			  fDone = true;
-		  })
-	{
-	}
-	~EffectRun()
-	{
-		if (fThread.joinable())
-			fThread.join();
-		delete fOut;
-	}
-	bool Finish()
-	{
-		bool finished = TestApp::WaitFor([this] { return fDone.load(); });
-		if (fThread.joinable())
-			fThread.join();
-		return finished;
-	}
-	status_t Result() const { return fResult; }
-	BBitmap* Out() const { return fOut; }
-
-private:
-	BBitmap* fOut = nullptr;
-	status_t fResult = B_ERROR;
-	std::atomic<bool> fDone{false};
-	std::thread fThread;
-};
+std::string PluginFile(const char* file)
+{
+	return std::string(BIN_DIR) + "/plugins/" + file;
+}
 
 BWindow* WaitForWindow(const char* title)
 {
@@ -137,7 +94,7 @@ protected:
 
 TEST_F(DialogEffects, BrightnessScalesAndClampsColourBytes)
 {
-	LoadedPlugin brightness("brightness.effect");
+	LoadedPlugin brightness(PluginFile("brightness.effect"));
 	ASSERT_NE(brightness.plugin, nullptr);
 	EXPECT_STREQ(brightness.plugin->PluginName(), "Brightness Plugin");
 
@@ -176,7 +133,7 @@ TEST_F(DialogEffects, BrightnessScalesAndClampsColourBytes)
 TEST_F(DialogEffects, ClosingTheDialogCancels)
 {
 	for (const char* file : {"brightness.effect", "rotate.effect"}) {
-		LoadedPlugin effect(file);
+		LoadedPlugin effect(PluginFile(file));
 		ASSERT_NE(effect.plugin, nullptr);
 		auto in = Gradient(6, 4);
 		EffectRun run(effect.plugin, in.get());
@@ -191,7 +148,7 @@ TEST_F(DialogEffects, ClosingTheDialogCancels)
 
 TEST_F(DialogEffects, RotateTurnsQuarterAndHalf)
 {
-	LoadedPlugin rotate("rotate.effect");
+	LoadedPlugin rotate(PluginFile("rotate.effect"));
 	ASSERT_NE(rotate.plugin, nullptr);
 	EXPECT_STREQ(rotate.plugin->PluginName(), "Rotate Plugin");
 	auto in = Gradient(300, 200, B_RGB32);
@@ -247,7 +204,7 @@ TEST_F(DialogEffects, LabelsFitTheirControls)
 {
 	TestApp::TakeCutLabels();
 	for (const char* file : {"brightness.effect", "rotate.effect"}) {
-		LoadedPlugin effect(file);
+		LoadedPlugin effect(PluginFile(file));
 		ASSERT_NE(effect.plugin, nullptr);
 		auto in = Gradient(6, 4);
 		EffectRun run(effect.plugin, in.get());

@@ -5,6 +5,8 @@
 #include <ptvEffectKernels.h>
 #include <ptvPlugin.h>
 
+#include "EffectHarness.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -15,37 +17,24 @@
 
 namespace {
 
+// An effect add-on, loaded as the host loads it.
 class Effect {
 public:
-	explicit Effect(const char* file)
-	{
-		std::string path = std::string(BIN_DIR) + "/plugins/" + file;
-		fImage = load_add_on(path.c_str());
-		void* symbol = nullptr;
-		if (fImage >= 0 && get_image_symbol(fImage, "ReturnPlugin", B_SYMBOL_TYPE_TEXT, &symbol) == B_OK)
-			fPlugin = reinterpret_cast<ptvReturnPluginFunc>(symbol)(1);
-	}
-	~Effect()
-	{
-		delete fPlugin;
-		if (fImage >= 0)
-			unload_add_on(fImage);
-	}
-	ptvPlugin* operator->() const { return fPlugin; }
-	bool Loaded() const { return fPlugin != nullptr; }
+	explicit Effect(const char* file) : fLoaded(std::string(BIN_DIR) + "/plugins/" + file) {}
+	ptvPlugin* operator->() const { return fLoaded.plugin; }
+	bool Loaded() const { return fLoaded.plugin != nullptr; }
 
 	// Runs the effect and returns its output (null when it failed), checking the result code agrees.
 	std::unique_ptr<BBitmap> Run(BBitmap* in) const
 	{
 		BBitmap* out = nullptr;
-		status_t result = fPlugin->ProcessImage(in, &out);
+		status_t result = fLoaded.plugin->ProcessImage(in, &out);
 		EXPECT_EQ(result == B_OK, out != nullptr);
 		return std::unique_ptr<BBitmap>(out);
 	}
 
 private:
-	image_id fImage = -1;
-	ptvPlugin* fPlugin = nullptr;
+	effect_test::LoadedPlugin fLoaded;
 };
 
 std::unique_ptr<BBitmap> Uniform(int32 width, int32 height, color_space space, uint8 b, uint8 g, uint8 r,

@@ -3,14 +3,13 @@
 #include "ptvApplication.h"
 #include "ptvLocale.h"
 
+#include "PermissionChecksAsAUser.h"
 #include "TestHome.h"
 
 #include <Message.h>
 
 #include <gtest/gtest.h>
 
-#include <linux/capability.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <signal.h>
@@ -364,36 +363,6 @@ TEST_F(SettingsTest, ASaveThatFailsMidWriteKeepsThePreviousFile)
 	EXPECT_EQ(size, 150);
 }
 
-// Root passes every permission check through its file capabilities, so a read-only folder would not stop
-// it. While this lives, the calling thread (capabilities belong to a thread) checks permissions as any user
-// does; the capabilities stay permitted and come back at the end.
-class PermissionChecksAsAUser {
-public:
-	PermissionChecksAsAUser()
-	{
-		fHeader.version = _LINUX_CAPABILITY_VERSION_3;
-		fHeader.pid = 0;
-		fSaved = syscall(SYS_capget, &fHeader, fData) == 0;
-		if (!fSaved)
-			return;
-		__user_cap_data_struct lowered[2] = {fData[0], fData[1]};
-		for (int bit : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
-			lowered[bit / 32].effective &= ~(1u << (bit % 32));
-		fSaved = syscall(SYS_capset, &fHeader, lowered) == 0;
-	}
-	~PermissionChecksAsAUser()
-	{
-		if (fSaved)
-			syscall(SYS_capset, &fHeader, fData);
-	}
-	bool Active() const { return fSaved; }
-
-private:
-	__user_cap_header_struct fHeader;
-	__user_cap_data_struct fData[2];
-	bool fSaved = false;
-};
-
 TEST_F(SettingsTest, ASaveIntoAReadOnlyFolderKeepsThePreviousFile)
 {
 	auto app = Start();
@@ -403,7 +372,7 @@ TEST_F(SettingsTest, ASaveIntoAReadOnlyFolderKeepsThePreviousFile)
 	app->SetSettingInt("ptvTumbnailView::TumbnailSize", 50);
 	{
 		PermissionChecksAsAUser asUser;
-		ASSERT_TRUE(asUser.Active() || geteuid() != 0);
+		ASSERT_TRUE(asUser.Active());
 		// The save is written on the calling thread.
 		app->SaveSettings();
 	}

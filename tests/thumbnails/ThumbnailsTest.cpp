@@ -13,16 +13,15 @@
 #include <TranslatorRoster.h>
 #include <TypeConstants.h>
 
+#include "PermissionChecksAsAUser.h"
 #include "TestHome.h"
 #include "TestVolume.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <math.h>
 #include <string.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -585,18 +584,9 @@ TEST_F(Thumbnails, ReadOnlyFileDecodesEveryTimeAndWritesNothing)
 	std::unique_ptr<BBitmap> source(MakeSource(640, 480));
 	WriteImage(path, source.get(), "image/png");
 	ASSERT_EQ(chmod(path.c_str(), 0444), 0);
-	// Root may write a read-only file; an immutable one nobody may.
-	int fd = -1;
-	if (geteuid() == 0) {
-		fd = open(path.c_str(), O_RDONLY);
-		int flags = 0;
-		ASSERT_EQ(ioctl(fd, FS_IOC_GETFLAGS, &flags), 0);
-		flags |= FS_IMMUTABLE_FL;
-		if (ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0) {
-			close(fd);
-			GTEST_SKIP() << "this file system cannot make a file immutable";
-		}
-	}
+	// The cache reads and writes on this thread.
+	PermissionChecksAsAUser asUser;
+	ASSERT_TRUE(asUser.Active());
 	for (int visit = 0; visit < 2; visit++) {
 		int width, height;
 		std::unique_ptr<BBitmap> bitmap(Get(path, 100, &width, &height));
@@ -605,13 +595,6 @@ TEST_F(Thumbnails, ReadOnlyFileDecodesEveryTimeAndWritesNothing)
 		EXPECT_EQ(Rows(bitmap.get()), 76);
 		for (const char* name : kAttrs)
 			EXPECT_FALSE(HasAttr(path, name)) << name;
-	}
-	if (fd >= 0) {
-		int flags = 0;
-		ioctl(fd, FS_IOC_GETFLAGS, &flags);
-		flags &= ~FS_IMMUTABLE_FL;
-		ioctl(fd, FS_IOC_SETFLAGS, &flags);
-		close(fd);
 	}
 }
 

@@ -514,6 +514,74 @@ TEST(TranslationUtils, ReducedJpegDecodeReportsTheFullSize)
 	}
 }
 
+// A viewer asks for the smallest reduction that still covers its window once fitted into it; the limit on
+// pixels refuses a larger image before any pixel is decoded, in every format.
+TEST(TranslationUtils, JpegReducesToCoverABoxAndPixelLimitsRefuse)
+{
+	TestHome home;
+	std::unique_ptr<BBitmap> pattern(MakePattern(1600, 1200));
+	translator_id jpeg = 0, png = 0;
+	for (const Writer& writer : AllWriters()) {
+		if (strcmp(writer.format.MIME, "image/jpeg") == 0)
+			jpeg = writer.translator;
+		if (strcmp(writer.format.MIME, "image/png") == 0)
+			png = writer.translator;
+	}
+	BMallocIO encoded;
+	ASSERT_EQ(Encode(pattern.get(), jpeg, B_JPEG_FORMAT, &encoded), B_OK);
+	std::string plain = home / "plain.jpg";
+	WriteBytes(plain, encoded.Buffer(), encoded.BufferLength());
+	// The same photo turned a quarter by its EXIF tag: the box is compared with its upright sides.
+	std::string turned = home / "turned.jpg";
+	bool haveTurned = system("command -v exiftool >/dev/null 2>&1") == 0;
+	if (haveTurned) {
+		WriteBytes(turned, encoded.Buffer(), encoded.BufferLength());
+		haveTurned = system(("exiftool -q -overwrite_original -n -Orientation=6 '" + turned + "'").c_str()) == 0;
+	}
+
+	struct Case {
+		const std::string* path;
+		int32 boxWidth, boxHeight, width, height;
+	} cases[] = {
+		{&plain, 1266, 982, 1600, 1200}, // no reduction reaches the box: whole
+		{&plain, 801, 601, 1600, 1200},
+		{&plain, 400, 1000, 400, 300}, // the width reaches the box's
+		{&plain, 1000, 300, 400, 300}, // the height does
+		{&plain, 199, 5000, 200, 150},
+		{&plain, 3000, 3000, 1600, 1200}, // inside the box
+		{&turned, 1000, 400, 300, 400},
+	};
+	for (const Case& c : cases) {
+		if (c.path == &turned && !haveTurned)
+			continue;
+		SCOPED_TRACE(*c.path + " " + std::to_string(c.boxWidth) + "x" + std::to_string(c.boxHeight));
+		BMessage extension;
+		extension.AddInt32(B_TRANSLATOR_EXT_COVER_WIDTH, c.boxWidth);
+		extension.AddInt32(B_TRANSLATOR_EXT_COVER_HEIGHT, c.boxHeight);
+		std::unique_ptr<BBitmap> bitmap(BTranslationUtils::GetBitmap(c.path->c_str(), NULL, &extension));
+		ASSERT_NE(bitmap, nullptr);
+		EXPECT_EQ(PixelWidth(bitmap.get()), c.width);
+		EXPECT_EQ(PixelHeight(bitmap.get()), c.height);
+		int32 fullWidth = 0;
+		EXPECT_EQ(extension.FindInt32(B_TRANSLATOR_EXT_FULL_WIDTH, &fullWidth), B_OK);
+		EXPECT_EQ(fullWidth, c.path == &plain ? 1600 : 1200);
+	}
+
+	BMallocIO encodedPng;
+	ASSERT_EQ(Encode(pattern.get(), png, B_PNG_FORMAT, &encodedPng), B_OK);
+	std::string flat = home / "flat.png";
+	WriteBytes(flat, encodedPng.Buffer(), encodedPng.BufferLength());
+	for (const std::string* path : {&plain, &flat}) {
+		for (int64 limit : {int64(1600 * 1200 - 1), int64(1600 * 1200)}) {
+			SCOPED_TRACE(*path + " limit " + std::to_string(limit));
+			BMessage extension;
+			extension.AddInt64(B_TRANSLATOR_EXT_PIXEL_LIMIT, limit);
+			std::unique_ptr<BBitmap> bitmap(BTranslationUtils::GetBitmap(path->c_str(), NULL, &extension));
+			EXPECT_EQ(bitmap != nullptr, limit == 1600 * 1200);
+		}
+	}
+}
+
 TEST(TranslationUtils, ReducedWebpDecodeIsSmallSharpAndReportsTheFullSize)
 {
 	// A smooth pattern with alpha: the reduced decode must keep both the colours and the alpha of each spot.

@@ -2,6 +2,7 @@
 #include <Alert.h>
 #include <TextView.h>
 #include <Application.h>
+#include <Autolock.h>
 #include <BetterScrollView.h>
 #include <Bitmap.h>
 #include <BitmapStream.h>
@@ -16,10 +17,12 @@
 #include <TranslatorRoster.h>
 
 #include "BBitmapView.h"
+#include "GradientJpeg.h"
 #include "TestApp.h"
 #include "TestHome.h"
 #include "ptvApplication.h"
 #include "ptvBigPicture.h"
+#include "ptvImageLoader.h"
 #include "ptvPictureWindow.h"
 #include "ptvWindow.h"
 
@@ -27,6 +30,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <string.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -54,6 +58,13 @@ std::string WriteImage(const TestHome& home, const std::string& name, int32 w, i
 	BBitmapStream stream(bitmap);
 	BFile file(path.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
 	EXPECT_EQ(BTranslatorRoster::Default()->Translate(&stream, NULL, NULL, &file, format), B_OK);
+	return path;
+}
+
+std::string WriteGradientJpeg(const TestHome& home, const std::string& name, int32 w, int32 h)
+{
+	std::string path = home / name;
+	::WriteGradientJpeg(path, w, h);
 	return path;
 }
 
@@ -460,4 +471,111 @@ TEST_F(Viewer, TransparentPixelsShowTheBackgroundColour)
 	rgb_color opaque = TestApp::PixelAt(shown.get(), red.x, red.y);
 	EXPECT_EQ(opaque.red, 220);
 	EXPECT_EQ(opaque.green, 0);
+}
+
+// A large JPEG shows first from a reduced decode drawn at the full image's size; the full image then takes its
+// place with the scroll position, the layout and the spot under any screen point unchanged. Saving while the
+// reduced frame is shown writes the full image.
+TEST_F(Viewer, TheReducedFirstFrameGivesWayToTheFullImageInPlace)
+{
+	const int32 kWidth = 5000, kHeight = 3400;
+	std::string path = WriteGradientJpeg(home, "large.jpg", kWidth, kHeight);
+	std::unique_ptr<BBitmap> full(BTranslationUtils::GetBitmap(path.c_str()));
+	ASSERT_NE(full, nullptr);
+	ptvBigPicture* view = window->PictureView();
+	// Held back, the full decode cannot overtake what the test looks at first.
+	view->Loader()->SetPaused(true);
+	ASSERT_TRUE(Load(path));
+
+	window->Lock();
+	ASSERT_TRUE(view->IsReduced());
+	EXPECT_LT(view->bitmap->Bounds().Width(), kWidth / 2);
+	EXPECT_EQ(view->ImageBounds(), BRect(0, 0, kWidth - 1, kHeight - 1));
+	EXPECT_EQ(view->child->Frame().Width(), kWidth - 1);
+	EXPECT_EQ(view->child->Frame().Height(), kHeight - 1);
+	EXPECT_STREQ(window->Title(), "Pictavo - large.jpg - 5000x3400");
+	BScrollBar* horizontal = HorizontalBar();
+	BScrollBar* vertical = dynamic_cast<BScrollView*>(window->FindView(ptvPictureWindow::kScrollViewName))
+							   ->ScrollBar(B_VERTICAL);
+	float maxX = 0, maxY = 0, ignored;
+	horizontal->GetRange(&ignored, &maxX);
+	vertical->GetRange(&ignored, &maxY);
+	EXPECT_NEAR(maxX, kWidth - 1 - view->Bounds().Width(), 2);
+	EXPECT_NEAR(maxY, kHeight - 1 - view->Bounds().Height(), 2);
+	horizontal->SetValue(2345);
+	vertical->SetValue(1234);
+	BPoint scrolled = view->Bounds().LeftTop();
+	BRect frame = view->child->Frame();
+	// A spot in the middle of the window, in window coordinates and in the image's.
+	BPoint spot = window->ConvertFromScreen(view->ConvertToScreen(view->Bounds().LeftTop() + BPoint(300, 200)));
+	BPoint inImage = view->child->ConvertFromScreen(view->ConvertToScreen(view->Bounds().LeftTop() + BPoint(300, 200)));
+	window->Unlock();
+	EXPECT_FLOAT_EQ(scrolled.x, 2345);
+	EXPECT_FLOAT_EQ(scrolled.y, 1234);
+	ASSERT_TRUE(TestApp::WaitForIdle());
+	std::unique_ptr<BBitmap> before = TestApp::Capture(window);
+	ASSERT_NE(before, nullptr);
+
+	view->Loader()->SetPaused(false);
+	ASSERT_TRUE(TestApp::WaitFor([&] {
+		BAutolock lock(window);
+		return !view->IsReduced();
+	}));
+	ASSERT_TRUE(TestApp::WaitForIdle());
+	std::unique_ptr<BBitmap> after = TestApp::Capture(window);
+	ASSERT_NE(after, nullptr);
+	window->Lock();
+	EXPECT_EQ(view->Bounds().LeftTop(), scrolled);
+	EXPECT_EQ(view->child->Frame(), frame);
+	EXPECT_EQ(horizontal->Value(), 2345);
+	EXPECT_EQ(vertical->Value(), 1234);
+	ASSERT_EQ(view->bitmap->Bounds(), full->Bounds());
+	EXPECT_EQ(memcmp(view->bitmap->Bits(), full->Bits(), full->BitsLength()), 0);
+	EXPECT_EQ(view->Loader()->HeldBytes(), 0u);
+	window->Unlock();
+	// The same part of the picture under the same screen point, blurred first and sharp then.
+	rgb_color blurred = TestApp::PixelAt(before.get(), spot.x, spot.y);
+	rgb_color sharp = TestApp::PixelAt(after.get(), spot.x, spot.y);
+	EXPECT_NEAR(sharp.red, inImage.x * 255 / kWidth, 4);
+	EXPECT_NEAR(sharp.green, inImage.y * 255 / kHeight, 4);
+	EXPECT_NEAR(blurred.red, sharp.red, 4);
+	EXPECT_NEAR(blurred.green, sharp.green, 4);
+}
+
+TEST_F(Viewer, SavingAReducedFirstFrameWritesTheFullImage)
+{
+	const int32 kWidth = 5000, kHeight = 3400;
+	std::string path = WriteGradientJpeg(home, "large.jpg", kWidth, kHeight);
+	std::unique_ptr<BBitmap> full(BTranslationUtils::GetBitmap(path.c_str()));
+	ASSERT_NE(full, nullptr);
+	window->Lock();
+	BMenu* saveAs = window->KeyMenuBar()->SubmenuAt(0)->SubmenuAt(0);
+	int32 png = -1;
+	for (int32 i = 0; saveAs != NULL && i < saveAs->CountItems(); i++)
+		if (strstr(saveAs->ItemAt(i)->Label(), "PNG") != NULL)
+			png = i;
+	window->Unlock();
+	ASSERT_GE(png, 0);
+
+	ptvBigPicture* view = window->PictureView();
+	view->Loader()->SetPaused(true);
+	ASSERT_TRUE(Load(path));
+	ChooseSaveFormat(window, png);
+	BMessage save(B_SAVE_REQUESTED);
+	entry_ref folder;
+	get_ref_for_path(home.Path().c_str(), &folder);
+	save.AddRef("directory", &folder);
+	save.AddString("name", "copy.png");
+	window->Lock();
+	ASSERT_TRUE(view->IsReduced());
+	// The window stays locked: the finished decode cannot be put in place but by the save itself.
+	view->Loader()->SetPaused(false);
+	window->SaveImage(&save);
+	EXPECT_FALSE(view->IsReduced());
+	EXPECT_STREQ(window->Title(), "Pictavo - copy.png - 5000x3400");
+	window->Unlock();
+	std::unique_ptr<BBitmap> saved(BTranslationUtils::GetBitmap((home / "copy.png").c_str()));
+	ASSERT_NE(saved, nullptr);
+	ASSERT_EQ(saved->Bounds(), full->Bounds());
+	EXPECT_EQ(memcmp(saved->Bits(), full->Bits(), full->BitsLength()), 0);
 }

@@ -94,31 +94,6 @@ inline int32 MarkedIndex(BMenuField* field)
 // The program's fixture with the pop-up helpers of the browser's tests.
 class WindowsTest : public browser_test::Browser {
 protected:
-	// A shown pop-up menu window other than except, waiting no longer than timeout.
-	static BWindow* ShownMenu(BWindow* except, bigtime_t timeout = TestApp::kDefaultTimeout)
-	{
-		BWindow* found = NULL;
-		TestApp::WaitFor([&] {
-			for (int32 i = 0; be_app != NULL && i < be_app->CountWindows(); i++) {
-				BWindow* candidate = be_app->WindowAt(i);
-				if (candidate == NULL || candidate == except)
-					continue;
-				BMessenger messenger(candidate);
-				if (messenger.LockTargetWithTimeout(10000) != B_OK)
-					continue;
-				bool shown = (candidate->Flags() & B_KIT_POP_UP_WINDOW) != 0 && !candidate->IsHidden()
-					&& dynamic_cast<BMenu*>(candidate->ChildAt(0)) != NULL;
-				candidate->Unlock();
-				if (shown) {
-					found = candidate;
-					return true;
-				}
-			}
-			return false;
-		}, timeout);
-		return found;
-	}
-
 	// Opens a pop-up field's menu with a click on its button and clicks the item at index. A choice whose
 	// message blocks the window (an alert holds its lock) is not waited for.
 	static void ChooseItem(BMenuField* field, int32 index, bool blocks = false)
@@ -129,7 +104,7 @@ protected:
 		BPoint where((field->Divider() + bounds.right) / 2, bounds.Height() / 2);
 		window->Unlock();
 		TestApp::ClickView(field, where);
-		BWindow* menu = ShownMenu(window);
+		BWindow* menu = MenuWindow(window);
 		ASSERT_NE(menu, nullptr);
 		TestApp::Click(menu, ItemPoint(menu, index));
 		if (blocks)

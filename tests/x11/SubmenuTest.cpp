@@ -122,13 +122,14 @@ TEST(Submenus, NestedSubmenusOpenOnHoverAndStayOpenOnTheWayIn)
 	ASSERT_TRUE(TestApp::WaitFor([&] { return ItemPoint("FolderView", "Show Images Only", &point); }));
 	// Down the submenu, over its items, to the one with a submenu of its own.
 	xserver::MoveTo(point);
-	ASSERT_TRUE(ItemPoint("FolderView", "FolderView Columns", &point));
+	// The menu's window may be busy for a moment (its lock is asked for 10 ms at a time).
+	ASSERT_TRUE(TestApp::WaitFor([&] { return ItemPoint("FolderView", "FolderView Columns", &point); }));
 	xserver::MoveTo(point);
 	ASSERT_TRUE(TestApp::WaitFor([&] { return ItemPoint("FolderView Columns", "Modified", &point); }))
 		<< "the nested submenu opens";
 	// Into it: every level stays open.
 	BPoint name;
-	ASSERT_TRUE(ItemPoint("FolderView Columns", "Name", &name));
+	ASSERT_TRUE(TestApp::WaitFor([&] { return ItemPoint("FolderView Columns", "Name", &name); }));
 	xserver::MoveTo(BPoint(name.x, name.y));
 	xserver::MoveTo(point);
 	ASSERT_TRUE(TestApp::WaitForIdle());

@@ -50,7 +50,10 @@ TEST(WindowFront, ShowOfAHiddenWindowAndActivateBringItToTheFront)
 	BWindow* viewer = ColouredWindow(BRect(150, 150, 449, 399), "viewer", red);
 	viewer->Show();
 	ASSERT_TRUE(TestApp::WaitForIdle());
-	viewer->Hide();
+	{
+		BAutolock lock(viewer);
+		viewer->Hide();
+	}
 	ASSERT_TRUE(TestApp::WaitFor([&] { return !TestApp::NativeVisible(viewer); }));
 	BWindow* main = ColouredWindow(BRect(100, 100, 499, 449), "main", blue);
 	main->Show();
@@ -59,13 +62,22 @@ TEST(WindowFront, ShowOfAHiddenWindowAndActivateBringItToTheFront)
 	const BPoint overlap(300, 300);
 	ASSERT_TRUE(InFront(main, overlap, blue));
 
-	viewer->Show();
+	{
+		BAutolock lock(viewer);
+		viewer->Show();
+	}
 	EXPECT_TRUE(InFront(viewer, overlap, red)) << "a hidden window shown again comes to the front";
 
-	main->Activate();
+	{
+		BAutolock lock(main);
+		main->Activate();
+	}
 	EXPECT_TRUE(InFront(main, overlap, blue)) << "an activated window comes to the front";
 
-	viewer->Activate();
+	{
+		BAutolock lock(viewer);
+		viewer->Activate();
+	}
 	EXPECT_TRUE(InFront(viewer, overlap, red));
 	for (BWindow* window : {viewer, main}) {
 		window->Lock();

@@ -172,6 +172,9 @@ int main(int argc, char** argv)
 	for (int i = 1; i < argc; i++) {
 		if (strncmp(argv[i], "--window-manager=", 17) == 0)
 			xserver::sWindowManager = argv[i] + 17;
+		// The desktop's scale, read by Qt when the first application starts.
+		if (strncmp(argv[i], "--scale=", 8) == 0)
+			setenv("QT_SCALE_FACTOR", argv[i] + 8, 1);
 	}
 	::testing::AddGlobalTestEnvironment(new xserver::Environment);
 	return RUN_ALL_TESTS();

@@ -242,7 +242,9 @@ status_t jpeg_decode(BPositionIO* io, const DecodeOptions& options, RasterSink& 
 		jpeg_destroy_decompress(&s->info);
 		return B_NO_TRANSLATOR;
 	}
-	if (!image_size_allowed(s->info.image_width, s->info.image_height)) {
+	if (!image_size_allowed(s->info.image_width, s->info.image_height)
+		|| (options.pixelLimit > 0
+			&& uint64(s->info.image_width) * uint64(s->info.image_height) > options.pixelLimit)) {
 		jpeg_destroy_decompress(&s->info);
 		return B_NO_MEMORY;
 	}
@@ -256,6 +258,17 @@ status_t jpeg_decode(BPositionIO* io, const DecodeOptions& options, RasterSink& 
 																			: s->info.image_height;
 		for (unsigned d : {8u, 4u, 2u}) {
 			if ((longSide + d - 1) / d >= JDIMENSION(options.minimumSide)) {
+				denominator = d;
+				break;
+			}
+		}
+	} else if (options.coverWidth > 0 && options.coverHeight > 0) {
+		// Fitted into the box, the reduction is drawn at no more than its own size: either of its sides
+		// reaches the box's. Upright sides, since the box is the window's.
+		JDIMENSION w = JDIMENSION(result->fullWidth), h = JDIMENSION(result->fullHeight);
+		for (unsigned d : {8u, 4u, 2u}) {
+			if ((w + d - 1) / d >= JDIMENSION(options.coverWidth)
+				|| (h + d - 1) / d >= JDIMENSION(options.coverHeight)) {
 				denominator = d;
 				break;
 			}

@@ -87,7 +87,8 @@ status_t webp_decode(BPositionIO* source, const DecodeOptions& options, RasterSi
 	int32 height = config.input.height;
 	if (width <= 0 || height <= 0)
 		return B_NO_TRANSLATOR;
-	if (!image_size_allowed(width, height))
+	if (!image_size_allowed(width, height)
+		|| (options.pixelLimit > 0 && uint64(width) * uint64(height) > options.pixelLimit))
 		return B_NO_MEMORY;
 	result->fullWidth = width;
 	result->fullHeight = height;

@@ -58,6 +58,14 @@ struct DecodeOptions {
 	// When positive, the decoder may hand back a reduced image whose longer side is still at least this many
 	// pixels (codecs that can reduce while decoding, such as JPEG's DCT scaling, do). 0 asks for full size.
 	int32 minimumSide = 0;
+	// When both are positive (and minimumSide is 0), a decoder that can reduce while decoding hands back the
+	// smallest reduction that, fitted into a box of this size, still has a pixel for every pixel of the box:
+	// its width reaches the box's width or its height the box's height. An image inside the box comes whole.
+	int32 coverWidth = 0;
+	int32 coverHeight = 0;
+	// When positive, an image of more pixels than this fails with B_NO_MEMORY before its pixels are allocated
+	// (below the decoding limit, which always holds).
+	uint64 pixelLimit = 0;
 };
 
 struct DecodeResult {
