@@ -100,9 +100,11 @@ ptvSetBackgroundWindow::ShowWith(BEntry* entry)
 	if (entry == NULL || entry->GetRef(&ref) != B_OK)
 		return;
 	entry->GetPath(&path);
-	// The window may already show (the viewer shows it first): "Ok" pressed while the preview is still being
-	// decoded sets this image, instead of finding no image and doing nothing.
-	if (!Lock())
+	// Called on the viewer's thread while the window may already show (the viewer shows it first) and may be
+	// closed at any moment: the window is reached only through a messenger, which fails once it is gone.
+	// "Ok" pressed while the preview is still being decoded sets this image instead of finding none.
+	BMessenger self(this);
+	if (!self.LockTarget())
 		return;
 	image = ref;
 	Unlock();
@@ -118,7 +120,7 @@ ptvSetBackgroundWindow::ShowWith(BEntry* entry)
 			scaled = ConvertBitmap(decoded.get(), BRect(0, 0, width, 200), B_RGBA32, false);
 	}
 
-	if (!Lock()) {
+	if (!self.LockTarget()) {
 		delete scaled;
 		return;
 	}
