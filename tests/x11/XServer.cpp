@@ -154,9 +154,15 @@ bool ClickToActivate(BWindow* window)
 	});
 	if (!shown)
 		return false;
-	MoveTo(centre);
-	Click();
-	return TestApp::WaitFor([&] { return TestApp::NativeActive(window); }) && TestApp::WaitForIdle();
+	// Openbox on a loaded machine now and then lets a click through without focusing the window (seen about
+	// once in ten runs side by side with other suites); a second click is what a user would do.
+	for (int attempt = 0; attempt < 3; attempt++) {
+		MoveTo(centre);
+		Click();
+		if (TestApp::WaitFor([&] { return TestApp::NativeActive(window); }, 10000000))
+			return TestApp::WaitForIdle();
+	}
+	return false;
 }
 
 const std::string& WindowManager()
