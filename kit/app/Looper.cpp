@@ -395,6 +395,7 @@ int32 BLooper::Private::Loop(BLooper* looper)
 		looper->Unlock();
 	}
 
+	BPrivate::note_thread_ending();
 	if (data->onLoopEnd)
 		data->onLoopEnd();
 	if (!locked)

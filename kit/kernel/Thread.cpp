@@ -41,6 +41,8 @@ struct ThreadRecord {
 	std::condition_variable* wakeCondition = nullptr;
 	std::condition_variable finished;
 	enum State { kCreated, kRunning, kDone } state = kCreated;
+	// Set when the thread has finished its work and only tears down (a looper whose loop has ended).
+	bool ending = false;
 	status_t exitValue = B_OK;
 
 	// Joined once the thread is done, so that its thread-local data (Qt's among it) is gone before a waiter
@@ -175,6 +177,15 @@ StopWaker::~StopWaker()
 	tCurrent->wakeCondition = fPreviousCondition;
 }
 
+void note_thread_ending()
+{
+	std::shared_ptr<ThreadRecord> record = tCurrent;
+	if (!record)
+		return;
+	std::lock_guard<std::mutex> guard(record->mutex);
+	record->ending = true;
+}
+
 void join_finished_threads()
 {
 	std::vector<std::shared_ptr<ThreadRecord>> records;
@@ -184,10 +195,17 @@ void join_finished_threads()
 		for (const auto& entry : registry.threads)
 			records.push_back(entry.second);
 	}
+	// A thread that is only tearing down (a window that quit just now) is waited for too, so that it does not
+	// end while the program exits; the bound covers a teardown that waits for the exiting thread.
+	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
 	for (const auto& record : records) {
 		bool done;
 		{
-			std::lock_guard<std::mutex> guard(record->mutex);
+			std::unique_lock<std::mutex> guard(record->mutex);
+			if (record->ending && record->id != tCurrentId) {
+				record->finished.wait_until(guard, deadline,
+					[&] { return record->state == ThreadRecord::kDone; });
+			}
 			done = record->state == ThreadRecord::kDone;
 		}
 		if (done)

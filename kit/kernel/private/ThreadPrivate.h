@@ -7,9 +7,13 @@
 
 namespace BPrivate {
 
-// Waits until every thread that has already returned has wholly ended (its thread-local data destroyed).
+// Waits until every thread that has already returned, or is ending, has wholly ended (its thread-local data
+// destroyed).
 // The application calls it as it goes, so that no such thread is still ending while the program exits.
 void join_finished_threads();
+// The calling thread has done its work and only tears down (a looper whose loop ended): the joins above wait
+// for it, briefly.
+void note_thread_ending();
 
 // While it lives, a stop request for the calling thread (kill_thread, request_thread_stop) notifies
 // condition with mutex held, so that a wait on it can test is_stop_requested() and end. Create it before
