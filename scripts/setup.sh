@@ -27,4 +27,7 @@ case "${SANITIZE:-0}" in
   thread) options+=(-DPICTAVO_TSAN=ON -DPICTAVO_BENCH=OFF) ;;
 esac
 cmake -S . -B "$build" "${options[@]}" >/dev/null
-cmake --build "$build" -j "$jobs"
+# BUILD_TARGETS (space-separated target names) builds only those, with what they need.
+targets=()
+[ -n "${BUILD_TARGETS:-}" ] && targets=(--target ${BUILD_TARGETS})
+cmake --build "$build" -j "$jobs" "${targets[@]}"

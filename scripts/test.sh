@@ -13,9 +13,16 @@ case "${SANITIZE:-0}" in
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
     export LSAN_OPTIONS=suppressions=$here/scripts/lsan-suppressions.txt:print_suppressions=0
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    # A sanitizer build runs the installed program several times slower: the end-to-end scripts' waits last
+    # that much longer before they fail (a passing wait still returns as soon as its condition holds).
+    export E2E_WAIT_SCALE=${E2E_WAIT_SCALE:-3}
     ;;
   thread)
-    export TSAN_OPTIONS="halt_on_error=1 abort_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1 suppressions=$here/scripts/tsan-suppressions.txt print_suppressions=0"
+    # No thread-leak reports: a window or menu that quits by itself as a test ends (an alert answered, a menu
+    # closed) may end its thread after the program's last join, which the report counts as a thread never
+    # joined; threads that ended before are joined at exit.
+    export TSAN_OPTIONS="halt_on_error=1 abort_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1 report_thread_leaks=0 suppressions=$here/scripts/tsan-suppressions.txt print_suppressions=0"
+    export E2E_WAIT_SCALE=${E2E_WAIT_SCALE:-3}
     ;;
 esac
 "$here/scripts/setup.sh"

@@ -12,7 +12,9 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 using namespace control_look;
 
@@ -25,10 +27,14 @@ const rgb_color kTrack = {200, 200, 200, 255};
 }
 
 // Shared between a bar and the thread that repeats its step while a button is held, so that the thread
-// never touches the bar itself: it only posts to it.
+// never touches the bar itself: it only posts to it (queues never fill, so it never waits for the bar's
+// window), and the bar can wait for it to end.
 struct ScrollRepeat {
-	std::atomic<bool> running{true};
+	std::mutex mutex;
+	std::condition_variable stopped;
+	bool running = true;
 	BMessenger target;
+	thread_id thread = -1;
 };
 
 namespace {
@@ -38,17 +44,16 @@ int32 RepeatThread(void* data)
 	std::shared_ptr<ScrollRepeat>* holder = static_cast<std::shared_ptr<ScrollRepeat>*>(data);
 	std::shared_ptr<ScrollRepeat> repeat = *holder;
 	delete holder;
-	bigtime_t delay = 300000;
+	std::chrono::microseconds delay(300000);
 	while (true) {
-		bigtime_t until = system_time() + delay;
-		while (system_time() < until) {
-			if (!repeat->running)
+		{
+			std::unique_lock<std::mutex> lock(repeat->mutex);
+			if (repeat->stopped.wait_for(lock, delay, [&] { return !repeat->running; }))
 				return 0;
-			snooze(10000);
 		}
-		if (!repeat->running || repeat->target.SendMessage(kMsgRepeat) != B_OK)
+		if (repeat->target.SendMessage(kMsgRepeat) != B_OK)
 			return 0;
-		delay = 50000;
+		delay = std::chrono::microseconds(50000);
 	}
 }
 
@@ -293,14 +298,25 @@ void BScrollBar::_StartRepeat()
 		fRepeat.reset();
 		return;
 	}
+	fRepeat->thread = thread;
 	resume_thread(thread);
 }
 
 void BScrollBar::_StopRepeat()
 {
-	if (fRepeat) {
+	if (!fRepeat)
+		return;
+	{
+		std::lock_guard<std::mutex> lock(fRepeat->mutex);
 		fRepeat->running = false;
-		fRepeat.reset();
+	}
+	fRepeat->stopped.notify_all();
+	// The thread ends at once (it never waits for this window), and no repeat thread outlives its bar.
+	thread_id thread = fRepeat->thread;
+	fRepeat.reset();
+	if (thread >= 0 && thread != find_thread(NULL)) {
+		status_t result;
+		wait_for_thread(thread, &result);
 	}
 }
 

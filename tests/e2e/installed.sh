@@ -32,7 +32,7 @@ fail() {
 # wait_for DESCRIPTION SECONDS COMMAND...: polls the command until it succeeds or the deadline passes.
 wait_for() {
 	local what=$1 seconds=$2; shift 2
-	local deadline=$((SECONDS + seconds))
+	local deadline=$((SECONDS + seconds * ${E2E_WAIT_SCALE:-1}))
 	until "$@" >/dev/null 2>&1; do
 		[ $SECONDS -lt $deadline ] || fail "timed out after ${seconds}s waiting for $what"
 		sleep 0.2

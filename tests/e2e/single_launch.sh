@@ -22,7 +22,7 @@ fail() {
 }
 wait_for() {
 	local what=$1 seconds=$2; shift 2
-	local deadline=$((SECONDS + seconds))
+	local deadline=$((SECONDS + seconds * ${E2E_WAIT_SCALE:-1}))
 	until "$@" >/dev/null 2>&1; do
 		[ $SECONDS -lt $deadline ] || fail "timed out waiting for $what"
 		sleep 0.2
