@@ -36,7 +36,8 @@ for name in "${names[@]}"; do
   [ -d "fuzz/corpus/$name" ] && seeds=("fuzz/corpus/$name")
   echo "fuzzing fuzz_$name for ${seconds}s"
   status=0
-  QT_QPA_PLATFORM=offscreen "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=25 \
+  # A single allocation above 512 MB is a finding too: every target bounds its inputs far below that.
+  QT_QPA_PLATFORM=offscreen "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=25 \
     -artifact_prefix="$artifacts/" "$build/corpus/fuzz_$name" "${seeds[@]}" >"$log" 2>&1 || status=$?
   found=("$artifacts"/*)
   if [ ${#found[@]} -gt 0 ] || grep -qE '^==[0-9]+==ERROR|runtime error:|^SUMMARY: [A-Za-z]+Sanitizer' "$log"; then

@@ -10,8 +10,10 @@
 #include <QLoggingCategory>
 
 #include <dlfcn.h>
+#include <limits.h>
 #include <string.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -87,11 +89,13 @@ void quiet_image_io(QLoggingCategory* category)
 void prepare_qt()
 {
 	static std::once_flag once;
-	std::call_once(once, [] {
-		// Qt refuses images above 128 MB by default; the kit's own pixel limit is the one that counts.
-		QImageReader::setAllocationLimit(int(kDefaultPixelLimit * 4 / (1024 * 1024)) + 64);
-		sPreviousFilter = QLoggingCategory::installFilter(quiet_image_io);
-	});
+	std::call_once(once, [] { sPreviousFilter = QLoggingCategory::installFilter(quiet_image_io); });
+	// Qt refuses images above 128 MB by default; the kit's own pixel limit is the one that counts, and Qt's
+	// follows it: only Qt knows the size a GIF's frames are drawn on before it allocates that canvas.
+	static std::atomic<uint64> sLimitGiven{0};
+	uint64 limit = decode_pixel_limit();
+	if (sLimitGiven.exchange(limit) != limit)
+		QImageReader::setAllocationLimit(int(std::min<uint64>(limit * 4 / (1024 * 1024) + 64, INT_MAX)));
 }
 
 // libtiff, loaded with Qt's TIFF plug-in, prints every warning and error about a damaged file to the
