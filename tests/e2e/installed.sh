@@ -158,6 +158,46 @@ close_box() {
 # shot NAME: a screenshot of the whole screen, kept with the work folder.
 shot() { import -window root "$work/$1.png" 2>/dev/null || true; }
 
+# start_main LOG FOLDER: starts the program on FOLDER and waits for its main window: main_pid, main.
+start_main() {
+	start "$1" "$2"
+	main_pid=$apid
+	wait_window "$main_pid" "Pictavo - $2" 60
+	main=$wid
+}
+
+# popup_shown MIN_WIDTH MIN_HEIGHT: a pop-up menu of the main process at least that large is shown. A pop-up
+# is an unmanaged window without a title; openbox does not frame it.
+popup_shown() {
+	local id
+	for id in $(xdotool search --onlyvisible --pid "$main_pid" --name '^$' 2>/dev/null); do
+		content_geometry "$id"
+		[ "$W" -gt "$1" ] && [ "$H" -gt "$2" ] && return 0
+	done
+	return 1
+}
+
+# cell_menu INDEX ITEM_Y: opens a thumbnail's pop-up menu (right button) and clicks the item drawn ITEM_Y
+# pixels below the click.
+cell_menu() {
+	local x=$((315 + 115 * $1)) y=100
+	xdotool windowactivate --sync "$main" 2>/dev/null || true
+	xdotool mousemove --window "$main" "$x" "$y" click 3
+	wait_for "the thumbnail's pop-up menu" 10 popup_shown 100 50
+	xdotool mousemove --window "$main" $((x + 70)) $((y + $2)) click 1
+}
+
+# grid_colourful SHOT: the grid (right of the 250-pixel folder pane) carries the photos' colour; the
+# interface itself is grey.
+grid_colourful() {
+	shot "$1"
+	content_geometry "$main"
+	local n
+	n=$(convert "$work/$1.png" -crop "$((W - 270))x$((H - 60))+$((X + 265))+$((Y + 30))" +repage \
+		-colorspace HSL -channel G -separate -threshold 25% -format "%[fx:round(mean*w*h)]" info:)
+	[ "$n" -gt 2000 ]
+}
+
 # The cache attributes of a file: the thumbnail's pixels may live in the kit's overflow store, the three
 # small values are plain extended attributes.
 cached() {

@@ -9,30 +9,8 @@ source "$(dirname "$0")/installed.sh" "$1" files
 photos "$home/Photos" 3
 cp -a "$home/Photos" "$work/originals"
 
-start main "$home/Photos"
-main_pid=$apid
-wait_window "$main_pid" "Pictavo - $home/Photos" 60
-main=$wid
+start_main main "$home/Photos"
 wait_for "the thumbnails' cache attributes" 90 cached "$home"/Photos/*.jpg
-
-# cell_menu INDEX ITEM_Y: opens a thumbnail's pop-up menu (right button) and clicks the item drawn ITEM_Y
-# pixels below the click.
-cell_menu() {
-	local x=$((315 + 115 * $1)) y=100
-	xdotool windowactivate --sync "$main" 2>/dev/null || true
-	xdotool mousemove --window "$main" "$x" "$y" click 3
-	wait_for "the thumbnail's pop-up menu" 10 popup_shown
-	xdotool mousemove --window "$main" $((x + 70)) $((y + $2)) click 1
-}
-# A pop-up menu is an unmanaged window without a title; openbox does not frame it.
-popup_shown() {
-	local id
-	for id in $(xdotool search --onlyvisible --pid "$main_pid" --name '^$' 2>/dev/null); do
-		content_geometry "$id"
-		[ "$W" -gt 100 ] && [ "$H" -gt 100 ] && return 0
-	done
-	return 1
-}
 
 step "add images to the image list"
 cell_menu 0 146
@@ -97,7 +75,7 @@ preferences=$wid
 check_managed "$preferences" "Preferences" 100 100 321 466
 # "Enable Thumbnail Caching": its pop-up field, then "No" in the menu that opens below it.
 xdotool mousemove --window "$preferences" 230 362 click 1
-wait_for "the caching field's menu" 10 popup_shown
+wait_for "the caching field's menu" 10 popup_shown 100 100
 xdotool mousemove --window "$preferences" 187 383 click 1
 shot preferences
 close_box "$preferences"
@@ -112,19 +90,8 @@ done
 wait "$main_pid" || fail "the program quit with an error"
 
 photos "$home/Fresh" 2
-start restarted "$home/Fresh"
-main_pid=$apid
-wait_window "$main_pid" "Pictavo - $home/Fresh" 60
-main=$wid
-colourful() {
-	shot fresh
-	content_geometry "$main"
-	local n
-	n=$(convert "$work/fresh.png" -crop "$((W - 270))x$((H - 60))+$((X + 265))+$((Y + 30))" +repage \
-		-colorspace HSL -channel G -separate -threshold 25% -format "%[fx:round(mean*w*h)]" info:)
-	[ "$n" -gt 2000 ]
-}
-wait_for "the new folder's thumbnails" 60 colourful
+start_main restarted "$home/Fresh"
+wait_for "the new folder's thumbnails" 60 grid_colourful fresh
 ! cached "$home/Fresh/photo_1.jpg" && ! cached "$home/Fresh/photo_2.jpg" \
 	|| fail "thumbnails were cached although caching was turned off before the restart"
 echo "PASS"

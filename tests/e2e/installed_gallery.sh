@@ -8,27 +8,8 @@ source "$(dirname "$0")/installed.sh" "$1" gallery
 
 photos "$home/Photos" 2
 mkdir -p "$home/Gallery"
-start main "$home/Photos"
-main_pid=$apid
-wait_window "$main_pid" "Pictavo - $home/Photos" 60
-main=$wid
+start_main main "$home/Photos"
 wait_for "the thumbnails' cache attributes" 90 cached "$home"/Photos/*.jpg
-
-popup_shown() {
-	local id
-	for id in $(xdotool search --onlyvisible --pid "$main_pid" --name '^$' 2>/dev/null); do
-		content_geometry "$id"
-		[ "$W" -gt 60 ] && [ "$H" -gt 15 ] && return 0
-	done
-	return 1
-}
-cell_menu() {
-	local x=$((315 + 115 * $1)) y=100
-	xdotool windowactivate --sync "$main" 2>/dev/null || true
-	xdotool mousemove --window "$main" "$x" "$y" click 3
-	wait_for "the thumbnail's pop-up menu" 10 popup_shown
-	xdotool mousemove --window "$main" $((x + 70)) $((y + $2)) click 1
-}
 
 step "add the photos to the image list"
 cell_menu 0 146
@@ -40,7 +21,7 @@ list=$wid
 step "make a gallery"
 xdotool windowactivate --sync "$list" 2>/dev/null || true
 xdotool mousemove --window "$list" 75 9 click 1
-wait_for "the Plugins menu" 20 popup_shown
+wait_for "the Plugins menu" 20 popup_shown 60 15
 xdotool mousemove --window "$list" 110 31 click 1
 wait_window "$main_pid" "Pictavo webalbum Plugin" 30
 album=$wid

@@ -26,24 +26,12 @@ security = none
 from = Pictavo Tester <tester@example.org>
 EOF
 
-start main "$home/Photos"
-main_pid=$apid
-wait_window "$main_pid" "Pictavo - $home/Photos" 60
-main=$wid
+start_main main "$home/Photos"
 wait_for "the thumbnails' cache attributes" 90 cached "$home"/Photos/*.jpg
-
-popup_shown() {
-	local id
-	for id in $(xdotool search --onlyvisible --pid "$main_pid" --name '^$' 2>/dev/null); do
-		content_geometry "$id"
-		[ "$W" -gt 100 ] && [ "$H" -gt 50 ] && return 0
-	done
-	return 1
-}
 
 step "send a mail"
 xdotool mousemove --window "$main" 315 100 click 3
-wait_for "the thumbnail's pop-up menu" 10 popup_shown
+wait_for "the thumbnail's pop-up menu" 10 popup_shown 100 50
 # "Send this image by E-Mail..."
 xdotool mousemove --window "$main" 385 273 click 1
 wait_window "$main_pid" "Pictavo's Send Image by E-Mail" 20

@@ -12,25 +12,13 @@ mkdir -p "$home/Other"
 photos "$home/Other" 2
 
 step "open a folder"
-start main "$home/Photos"
-main_pid=$apid
-wait_window "$main_pid" "Pictavo - $home/Photos" 60
-main=$wid
+start_main main "$home/Photos"
 # The stored frame of a first start: (100, 100) to (700, 500), the content area.
 check_managed "$main" "Pictavo - $home/Photos" 100 100 601 401
 
 step "thumbnails appear and are cached"
 wait_for "the thumbnails' cache attributes" 90 cached "$home"/Photos/*.jpg
-# The grid (right of the 250-pixel folder pane) carries the photos' colour; the interface itself is grey.
-colourful() {
-	shot grid
-	content_geometry "$main"
-	local n
-	n=$(convert "$work/grid.png" -crop "$((W - 270))x$((H - 60))+$((X + 265))+$((Y + 30))" +repage \
-		-colorspace HSL -channel G -separate -threshold 25% -format "%[fx:round(mean*w*h)]" info:)
-	[ "$n" -gt 2000 ]
-}
-wait_for "the grid to draw the photos" 30 colourful
+wait_for "the grid to draw the photos" 30 grid_colourful grid
 
 step "a double click opens the viewer"
 # The first cell of the grid.
