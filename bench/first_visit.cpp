@@ -9,6 +9,7 @@
 //                                                     first run; all or one runs only that half)
 // Goals: ratio >= 2.0 over every core; one thread no slower than the worker alone was.
 #include "BenchSupport.h"
+#include "MainWindowDriver.h"
 #include "ptvApplication.h"
 #include "ptvTumbnailView.h"
 #include "ptvTumbnailWorker.h"
@@ -72,36 +73,9 @@ MakePhotos(const std::string& folder, int count)
 	}
 }
 
-bool
-WaitFor(const std::function<bool()>& condition, double seconds)
-{
-	bigtime_t deadline = system_time() + static_cast<bigtime_t>(seconds * 1e6);
-	while (system_time() < deadline) {
-		if (condition())
-			return true;
-		snooze(2000);
-	}
-	return false;
-}
-
-template<typename T>
-T
-Locked(ptvWindow* window, const std::function<T()>& read)
-{
-	window->Lock();
-	T value = read();
-	window->Unlock();
-	return value;
-}
-
-void
-Open(ptvWindow* window, const std::string& folder)
-{
-	window->Lock();
-	BEntry entry(folder.c_str());
-	window->onInvoke(window, &entry);
-	window->Unlock();
-}
+using bench::Locked;
+using bench::Open;
+using bench::WaitFor;
 
 int
 Cores()

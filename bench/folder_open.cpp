@@ -6,6 +6,7 @@
 //   bench_folder_open [WORK_DIR]      (QT_QPA_PLATFORM=offscreen; the photos are made on the first run)
 //   bench_folder_open WORK_DIR progressive [ROUNDS]     (only the 20,000-photo folder)
 #include "BenchSupport.h"
+#include "MainWindowDriver.h"
 #include "ptvApplication.h"
 #include "ptvFileListView.h"
 #include "ptvTumbnailView.h"
@@ -107,36 +108,9 @@ MakePhotos(const std::string& folder, int count, bool large)
 	}
 }
 
-bool
-WaitFor(const std::function<bool()>& condition, double seconds)
-{
-	bigtime_t deadline = system_time() + static_cast<bigtime_t>(seconds * 1e6);
-	while (system_time() < deadline) {
-		if (condition())
-			return true;
-		snooze(2000);
-	}
-	return false;
-}
-
-template<typename T>
-T
-Locked(ptvWindow* window, const std::function<T()>& read)
-{
-	window->Lock();
-	T value = read();
-	window->Unlock();
-	return value;
-}
-
-void
-Open(ptvWindow* window, const std::string& folder)
-{
-	window->Lock();
-	BEntry entry(folder.c_str());
-	window->onInvoke(window, &entry);
-	window->Unlock();
-}
+using bench::Locked;
+using bench::Open;
+using bench::WaitFor;
 
 // Measures how long a thread has to wait for the window's lock, which bounds how long anyone held it.
 void
