@@ -13,6 +13,7 @@
 #include "SettingsStore.h"
 
 #include <Application.h>
+#include <Autolock.h>
 #include <Menu.h>
 #include <MenuItem.h>
 #include <Message.h>
@@ -55,6 +56,21 @@ protected:
 		ASSERT_TRUE(TestApp::WaitFor([&] { return (window = FindMainWindow()) != NULL; }));
 		ASSERT_TRUE(TestApp::WaitFor([&] { return !Read<bool>([&] { return window->IsLoading(); }); }));
 		ASSERT_TRUE(TestApp::WaitForIdle());
+	}
+
+	// Starts with folder as the place the window opens, and waits until its images are listed.
+	void StartShowing(const std::string& folder, int32 images)
+	{
+		WriteSettings([&](BMessage* settings) {
+			settings->ReplaceString("ptvWindow::DefaultPlace", (folder + "/").c_str());
+		});
+		Start();
+		ASSERT_TRUE(TestApp::WaitFor([&] {
+			return Read<int32>([&] {
+				BAutolock list(window->FolderImagesLock());
+				return window->folderImages->CountItems();
+			}) == images;
+		}));
 	}
 
 	void Stop()

@@ -29,16 +29,7 @@ protected:
 			WriteGradientJpeg(folder + "/large.jpg", 5000, 3400);
 			photos++;
 		}
-		WriteSettings([&](BMessage* settings) {
-			settings->ReplaceString("ptvWindow::DefaultPlace", (folder + "/").c_str());
-		});
-		Start();
-		ASSERT_TRUE(TestApp::WaitFor([&] {
-			return Read<int32>([&] {
-				BAutolock list(window->FolderImagesLock());
-				return window->folderImages->CountItems();
-			}) == photos;
-		}));
+		StartShowing(folder, photos);
 		viewer = Read<ptvPictureWindow*>([&] { return window->pictureWindow; });
 		ASSERT_NE(viewer, nullptr);
 	}
@@ -307,8 +298,9 @@ TEST_F(SharedViewer, AChangedNeighbourIsDecodedAgain)
 		EXPECT_NE(shown, nullptr);
 		if (shown != nullptr) {
 			EXPECT_EQ(shown->Bounds(), now->Bounds());
-			if (shown->Bounds() == now->Bounds())
+			if (shown->Bounds() == now->Bounds()) {
 				EXPECT_EQ(memcmp(shown->Bits(), now->Bits(), now->BitsLength()), 0);
+			}
 		}
 		return true;
 	});

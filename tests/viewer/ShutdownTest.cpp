@@ -19,16 +19,7 @@ protected:
 	void StartOn(int photos)
 	{
 		folder = PhotoFolder("photos", photos);
-		WriteSettings([&](BMessage* settings) {
-			settings->ReplaceString("ptvWindow::DefaultPlace", (folder + "/").c_str());
-		});
-		Start();
-		ASSERT_TRUE(TestApp::WaitFor([&] {
-			return Read<int32>([&] {
-				BAutolock list(window->FolderImagesLock());
-				return window->folderImages->CountItems();
-			}) == photos;
-		}));
+		StartShowing(folder, photos);
 	}
 
 	// A viewer of its own on the first photo, as "Show in new window" opens it.
