@@ -356,35 +356,5 @@ main(int argc, char** argv)
 	if (sProgressiveOnly && argc > 3)
 		sRounds = std::max(1, atoi(argv[3]));
 	sSelf = fs::canonical("/proc/self/exe").string();
-	fs::create_directories(sWork + "/home/.config");
-	fs::create_directories(sWork + "/home/.local/share");
-	setenv("HOME", (sWork + "/home").c_str(), 1);
-	setenv("XDG_CONFIG_HOME", (sWork + "/home/.config").c_str(), 1);
-	setenv("XDG_DATA_HOME", (sWork + "/home/.local/share").c_str(), 1);
-	setenv("XDG_CACHE_HOME", (sWork + "/home/.cache").c_str(), 1);
-	// Each run starts from the defaults (thumbnails, the home folder).
-	fs::remove(sWork + "/home/.config/Pictavo");
-	if (getenv("QT_QPA_PLATFORM") == NULL)
-		setenv("QT_QPA_PLATFORM", "offscreen", 1);
-
-	ptvApplication* app = new ptvApplication();
-	std::thread control([] {
-		ptvWindow* window = NULL;
-		WaitFor([&] {
-			for (int32 i = 0; be_app != NULL && i < be_app->CountWindows(); i++) {
-				if ((window = dynamic_cast<ptvWindow*>(be_app->WindowAt(i))) != NULL)
-					return true;
-			}
-			return false;
-		}, 30);
-		if (window != NULL)
-			Run(window);
-		else
-			fprintf(stderr, "no main window\n");
-		be_app->PostMessage(B_QUIT_REQUESTED);
-	});
-	app->Run();
-	control.join();
-	delete app;
-	return 0;
+	return bench::RunProgram(sWork, Run);
 }
